@@ -1,0 +1,33 @@
+# Thin wrapper over CMake so a fresh machine needs two commands: make run, make test.
+PREFIX ?= /usr/local
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps run test bench install clean
+
+all:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build build -j $(JOBS)
+
+deps:
+	@scripts/install-deps.sh
+
+run: deps all
+	build/bin/korvanel
+
+test: deps
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKORVANEL_SANITIZE=ON >/dev/null
+	cmake --build build-test -j $(JOBS)
+	cd build-test && ctest --output-on-failure -j $(JOBS)
+
+bench:
+	@scripts/install-deps.sh --bench
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build build -j $(JOBS) --target korvanel_bench
+	bench/run.sh build/bin/korvanel_bench
+
+install: all
+	install -d $(DESTDIR)$(PREFIX)/bin
+	install -m 755 build/bin/korvanel $(DESTDIR)$(PREFIX)/bin/
+
+clean:
+	rm -rf build build-test

@@ -1,0 +1,53 @@
+#include "console.h"
+
+#include "control_flow.h"
+#include "utf8.h"
+
+namespace korvanel {
+
+void Console::print_line(std::string_view text) {
+  print(text);
+  place(cursor_row() + 1, 1);
+}
+
+Key Console::trapped(Key key) {
+  if (key.is(Key::Kind::CtrlC)) throw CtrlCPressed{};
+  return key;
+}
+
+std::optional<Key> Console::read_key() {
+  auto key = next_key(false);
+  if (key) trapped(*key);
+  return key;
+}
+
+Key Console::wait_key() {
+  for (;;) {
+    if (auto key = next_key(true)) return trapped(std::move(*key));
+  }
+}
+
+std::string Console::read_line(int limit) {
+  set_cursor(CursorShape::Typing);
+  const int row = cursor_row();
+  const int start = cursor_column();
+  std::string line;
+  int length = 0;
+  for (;;) {
+    Key key = wait_key();
+    if (key.is(Key::Kind::Enter)) return line;
+    if (key.is(Key::Kind::Backspace) && length > 0) {
+      utf8::pop_back(line);
+      --length;
+      place(row, start + length);
+      print(" ");
+      place(row, start + length);
+    } else if (key.is(Key::Kind::Text) && length < limit) {
+      line += key.text;
+      ++length;
+      print(key.text);
+    }
+  }
+}
+
+}  // namespace korvanel

@@ -1,0 +1,22 @@
+#pragma once
+
+// The ways a screen is abandoned at any depth. Each program's top-level loop catches
+// them; open files are closed by their owners while the exception passes.
+
+namespace korvanel {
+
+// End key ("Recycle"), the key after a completion screen: start the program afresh.
+struct ProgramRestart {};
+
+// A file operation failed while the disk error handling was armed.
+struct DiskError {};
+
+// Ctrl+C was pressed: clear the screen and end the program.
+struct CtrlCPressed {};
+
+// SIGTERM, SIGHUP or SIGINT arrived: restore the terminal and end with that signal.
+struct Terminated {
+  int signal_number;
+};
+
+}  // namespace korvanel

@@ -1,0 +1,43 @@
+#include "exec_launcher.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace korvanel {
+namespace {
+
+bool is_program(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+ExecLauncher::ExecLauncher(TerminalConsole& console, std::filesystem::path directory)
+    : console_(console), directory_(std::move(directory)) {}
+
+std::filesystem::path ExecLauncher::own_directory() {
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : self.parent_path();
+}
+
+void ExecLauncher::start(std::string_view name) {
+  if (directory_.empty() || name.empty() || name.find('/') != std::string_view::npos) return;
+  std::string lower(name);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  for (const std::string& candidate : {lower, std::string(name)}) {
+    const auto path = directory_ / candidate;
+    if (!is_program(path)) continue;
+    console_.suspend_for_exec();
+    char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    ::execv(path.c_str(), argv);
+    console_.resume();
+  }
+}
+
+}  // namespace korvanel

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Every file operation of the suite goes through this one seam, so that a test can make
+// any single operation fail. Paths here are Linux paths (see PathMap). Failures are
+// values (false, nullptr, nullopt); the callers turn them into the disk error.
+namespace korvanel {
+
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // Reads up to `size` bytes; 0 at the end of the file, -1 on failure.
+  virtual ssize_t read(char* buffer, size_t size) = 0;
+};
+
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  virtual bool write(const char* data, size_t size) = 0;
+  // Flushes the contents to the disk (fsync).
+  virtual bool sync() = 0;
+  virtual bool close() = 0;
+};
+
+struct DirectoryEntry {
+  std::string name;
+  bool is_directory = false;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual std::unique_ptr<InputFile> open_read(const std::filesystem::path& path) = 0;
+  // Creates the file, or empties one that exists, with the given permission bits.
+  virtual std::unique_ptr<OutputFile> create(const std::filesystem::path& path, mode_t mode) = 0;
+  // Permission bits of an existing file.
+  virtual std::optional<mode_t> permissions(const std::filesystem::path& path) = 0;
+  // Renames over `to` in one atomic step.
+  virtual bool replace(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+  // Renames only when no file named `to` exists.
+  virtual bool rename_no_replace(const std::filesystem::path& from,
+                                 const std::filesystem::path& to) = 0;
+  virtual bool remove(const std::filesystem::path& path) = 0;
+  virtual bool sync_directory(const std::filesystem::path& directory) = 0;
+  virtual std::optional<std::vector<DirectoryEntry>> list(const std::filesystem::path& directory) = 0;
+};
+
+// The real file system, through POSIX calls.
+std::unique_ptr<FileSystem> make_posix_file_system();
+
+}  // namespace korvanel

@@ -1,0 +1,85 @@
+#include "memory_console.h"
+
+namespace korvanel {
+
+MemoryConsole::MemoryConsole() { clear(); }
+
+void MemoryConsole::clear() {
+  for (auto& row : grid_) row.fill(Cell{" ", colours_});
+  row_ = 1;
+  column_ = 1;
+}
+
+void MemoryConsole::place(int row, int column) {
+  row_ = row;
+  column_ = column;
+}
+
+void MemoryConsole::print(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t n = 1;
+    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+    if (column_ > kScreenColumns) {  // autowrap, never scrolling
+      column_ = 1;
+      ++row_;
+    }
+    if (row_ >= 1 && row_ <= kScreenRows && column_ >= 1) {
+      grid_[row_ - 1][column_ - 1] = Cell{std::string(text.substr(i, n)), colours_};
+    }
+    ++column_;
+    i += n;
+  }
+}
+
+void MemoryConsole::type(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t n = 1;
+    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+    keys_.push_back(Key::character(std::string(text.substr(i, n))));
+    i += n;
+  }
+}
+
+void MemoryConsole::press(std::initializer_list<Key::Kind> kinds) {
+  for (auto kind : kinds) press(kind);
+}
+
+std::optional<Key> MemoryConsole::next_key(bool wait) {
+  if (wait) {
+    ++key_waits_;
+    if (on_wait_) on_wait_(*this);
+  }
+  if (keys_.empty()) {
+    if (wait) throw ScriptEnded{};
+    return std::nullopt;
+  }
+  Key key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+std::string MemoryConsole::row_text(int row) const {
+  std::string text;
+  for (const auto& cell : grid_[row - 1]) text += cell.ch;
+  return text;
+}
+
+std::string MemoryConsole::screen() const {
+  std::vector<std::string> rows;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    std::string text = row_text(r);
+    text.erase(text.find_last_not_of(' ') + 1);
+    rows.push_back(std::move(text));
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::string out;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i) out += '\n';
+    out += rows[i];
+  }
+  return out;
+}
+
+}  // namespace korvanel

@@ -1,0 +1,68 @@
+#include "paths.h"
+
+#include <cstdlib>
+
+namespace korvanel {
+
+PathMap::PathMap(std::filesystem::path start_directory, std::string home,
+                 std::map<char, std::filesystem::path> drives)
+    : start_(std::move(start_directory)), home_(std::move(home)), drives_(std::move(drives)) {
+  drives_.try_emplace('C', start_);
+}
+
+PathMap PathMap::from_environment() {
+  std::error_code ec;
+  std::filesystem::path start = std::filesystem::current_path(ec);
+  const char* home = std::getenv("HOME");
+  std::map<char, std::filesystem::path> drives;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::string name = std::string("KORVANEL_DRIVE_") + letter;
+    if (const char* value = std::getenv(name.c_str()); value != nullptr && *value != '\0') {
+      drives[letter] = value;
+    }
+  }
+  return PathMap(start, home ? home : "", std::move(drives));
+}
+
+std::optional<std::filesystem::path> PathMap::map(std::string_view text) const {
+  std::string s(text);
+  for (char& c : s) {
+    if (c == '\\') c = '/';
+  }
+  std::filesystem::path base;
+  std::string rest;
+  const bool has_drive = s.size() >= 2 && s[1] == ':' &&
+                         ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
+  if (has_drive) {
+    const char letter = static_cast<char>(s[0] & ~0x20);
+    auto drive = drives_.find(letter);
+    if (drive == drives_.end()) return std::nullopt;
+    base = drive->second;
+    rest = s.substr(2);
+  } else if (s == "~" || s.starts_with("~/")) {
+    base = home_;
+    rest = s.substr(1);
+  } else if (s.starts_with("/")) {
+    base = "/";
+    rest = s;
+  } else {
+    base = start_;
+    rest = s;
+  }
+  while (rest.starts_with("/")) rest.erase(0, 1);
+  // As on the PC file system, the point of an empty extension is not part of the name.
+  if (rest.ends_with(".")) {
+    const auto slash = rest.find_last_of('/');
+    const std::string last = rest.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (last != "." && last != "..") rest.pop_back();
+  }
+  return rest.empty() ? base : base / rest;
+}
+
+std::string with_separator(std::string_view directory) {
+  std::string s(directory);
+  if (!s.ends_with('\\')) s += '\\';
+  return s;
+}
+
+}  // namespace korvanel

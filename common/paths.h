@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvanel {
+
+// Maps the path texts the user types ("C:\DATA\SALES.DAT") onto Linux paths. The text
+// itself stays as typed everywhere else; only opening, creating, renaming, deleting and
+// listing go through here. No shell, no wildcard expansion.
+class PathMap {
+ public:
+  // Drive C: is `start_directory` unless `drives` names it; other drives only when named.
+  PathMap(std::filesystem::path start_directory, std::string home,
+          std::map<char, std::filesystem::path> drives);
+  // From the process: the current directory, $HOME and KORVANEL_DRIVE_A..Z.
+  static PathMap from_environment();
+
+  // The Linux path, or nothing when the text names a drive that is not set (not ready).
+  std::optional<std::filesystem::path> map(std::string_view text) const;
+
+ private:
+  std::filesystem::path start_;
+  std::string home_;
+  std::map<char, std::filesystem::path> drives_;
+};
+
+// Directory text with "\" added unless it already ends with one.
+std::string with_separator(std::string_view directory);
+
+}  // namespace korvanel

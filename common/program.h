@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string_view>
+
+#include "app.h"
+
+namespace korvanel {
+
+// What a program of the suite is, for its command line and its top-level loop.
+struct ProgramInfo {
+  std::string_view name;           // "korvanel"
+  std::string_view summary;        // one line for --help
+  std::string_view press_any_key;  // help line of its disk error box
+  void (*first_screen)(App&);      // returns when the program is to end
+};
+
+// The top-level loop: runs the first screen; a program restart or a disk error (after
+// its box and a key) starts it again with the disk error handling off. Ctrl+C and
+// termination pass through to the caller.
+void run_program(App& app, const ProgramInfo& info);
+
+// Starts the named program in place of this one. When it cannot be started: one beep,
+// a box saying so, a key wait, and a program restart.
+[[noreturn]] void start_program(App& app, std::string_view name);
+
+// main() of every program: the command line, the terminal checks, the console, the
+// loop, and a restored terminal on every way out.
+int program_main(int argc, char** argv, const ProgramInfo& info);
+
+}  // namespace korvanel

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "console.h"
+
+namespace korvanel {
+
+// The console on a real terminal, through ncursesw. The only code that includes curses.
+class TerminalConsole : public Console {
+ public:
+  // Why standard input and output cannot carry the suite's screens, or nothing.
+  static std::optional<std::string> unusable_reason();
+
+  TerminalConsole();
+  ~TerminalConsole() override;
+  TerminalConsole(const TerminalConsole&) = delete;
+  TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+  void set_colours(Colours colours) override;
+  void clear() override;
+  void place(int row, int column) override;
+  void set_cursor(CursorShape shape) override;
+  void print(std::string_view text) override;
+  void beep() override;
+
+  // Hands the terminal in its normal modes to a program about to replace this one,
+  // leaving the screen as it stands; `resume` takes it back if that start failed.
+  void suspend_for_exec();
+  void resume();
+
+ protected:
+  std::optional<Key> next_key(bool wait) override;
+  int cursor_row() const override;
+  int cursor_column() const override;
+
+ private:
+  void show();
+  void send_cursor_shape(CursorShape shape);
+
+  Colours colours_ = Colours::Normal;
+  CursorShape wanted_shape_ = CursorShape::Typing;
+  CursorShape shown_shape_ = CursorShape::Hidden;
+  bool shape_known_ = false;
+};
+
+}  // namespace korvanel

@@ -1,0 +1,91 @@
+#include "main_menu.h"
+
+#include <array>
+
+#include "program.h"
+#include "screen.h"
+
+namespace korvanel {
+namespace {
+
+constexpr std::array<std::string_view, 21> kMenuRows = {
+    "",
+    "KORVANEL",
+    "--------",
+    "",
+    "",
+    "",
+    "",
+    "                   D)  Directory               V)  View File",
+    "",
+    "                   C)  Create                  B)  Back-Up",
+    "",
+    "                   L)  List                    M)  Merge",
+    "",
+    "                   A)  Add To                  R)  Rename",
+    "",
+    "                   O)  Omit From",
+    "",
+    "                                               E)  Exit to System",
+    "",
+    "",
+    "",
+};
+constexpr std::string_view kPrompt = "Enter Selection: ";
+constexpr int kPromptRow = 22;
+constexpr std::string_view kPleaseWait = "                                   Please wait";
+
+// The replies that start another program, and the program each starts.
+struct Chain {
+  char letter;
+  std::string_view program;
+};
+constexpr std::array<Chain, 6> kChains = {{
+    {'C', "CREATE"},
+    {'L', "PRINT"},
+    {'B', "VORSELT"},
+    {'M', "BRINDAK"},
+    {'R', "QUOLMER"},
+    {'V', "DISPLAY"},
+}};
+
+std::string read_selection(Console& console) {
+  new_screen(console);
+  for (auto row : kMenuRows) console.print_line(row);
+  console.place(kPromptRow, 1);
+  console.print(kPrompt);
+  return console.read_line(kScreenColumns - static_cast<int>(kPrompt.size()));
+}
+
+[[noreturn]] void please_wait_and_start(App& app, std::string_view program) {
+  for (int i = 0; i < 6; ++i) app.console.print_line("");
+  app.console.print_line(kPleaseWait);
+  app.console.set_cursor(CursorShape::Hidden);
+  start_program(app, program);
+}
+
+}  // namespace
+
+std::string_view trimmed_reply(std::string_view reply) {
+  const auto first = reply.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return reply.substr(first, reply.find_last_not_of(' ') - first + 1);
+}
+
+void main_menu(App& app) {
+  for (;;) {
+    const std::string line = read_selection(app.console);
+    new_screen(app.console);
+    const std::string_view reply = trimmed_reply(line);
+    if (reply.size() != 1) continue;
+    const char c = reply[0];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) continue;
+    const char letter = static_cast<char>(c & ~0x20);
+    if (letter == 'E') return;
+    for (const auto& chain : kChains) {
+      if (chain.letter == letter) please_wait_and_start(app, chain.program);
+    }
+  }
+}
+
+}  // namespace korvanel

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+#include "app.h"
+
+namespace korvanel {
+
+// The main menu: the first screen of korvanel. Returns when the user chooses Exit;
+// every other choice ends in a program restart or another program.
+void main_menu(App& app);
+
+// The menu's reply with the blanks around it removed, as the dispatch compares it.
+std::string_view trimmed_reply(std::string_view reply);
+
+}  // namespace korvanel

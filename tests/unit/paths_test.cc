@@ -1,0 +1,63 @@
+#include "paths.h"
+
+#include <gtest/gtest.h>
+
+namespace korvanel {
+namespace {
+
+struct Mapping {
+  const char* text;
+  const char* expected;  // nullptr: a drive that is not ready
+};
+
+TEST(PathMap, MapsTypedTextsOntoLinuxPaths) {
+  const PathMap map("/start", "/home/u", {{'D', "/mnt/d"}});
+  const Mapping table[] = {
+      {"C:\\DATA\\SALES.DAT", "/start/DATA/SALES.DAT"},
+      {"C:\\DATA\\\\SALES.DAT", "/start/DATA/SALES.DAT"},
+      {"C:DATA\\SALES.DAT", "/start/DATA/SALES.DAT"},
+      {"c:\\data\\sales.dat", "/start/data/sales.dat"},
+      {"C:\\", "/start"},
+      {"C:", "/start"},
+      {"C:\\DATA\\SALES.", "/start/DATA/SALES"},
+      {"C:/DATA\\SUB/X.Y", "/start/DATA/SUB/X.Y"},
+      {"D:\\A.B", "/mnt/d/A.B"},
+      {"d:\\A.B", "/mnt/d/A.B"},
+      {"A:\\SALES.DAT", nullptr},
+      {"A:", nullptr},
+      {"~\\SALES.DAT", "/home/u/SALES.DAT"},
+      {"~", "/home/u"},
+      {"DATA\\SALES.DAT", "/start/DATA/SALES.DAT"},
+      {"/tmp/x\\SALES.DAT", "/tmp/x/SALES.DAT"},
+      {"*\\?.DAT", "/start/*/?.DAT"},
+      {"$HOME\\X.", "/start/$HOME/X"},
+      {"..\\UP.DAT", "/start/../UP.DAT"},
+  };
+  for (const auto& row : table) {
+    const auto mapped = map.map(row.text);
+    if (row.expected == nullptr) {
+      EXPECT_FALSE(mapped.has_value()) << row.text;
+    } else {
+      ASSERT_TRUE(mapped.has_value()) << row.text;
+      EXPECT_EQ(mapped->lexically_normal(), std::filesystem::path(row.expected).lexically_normal())
+          << row.text;
+    }
+  }
+}
+
+TEST(PathMap, DirectoryWithAndWithoutSeparatorGiveTheSameFile) {
+  const PathMap map("/start", "/home/u", {});
+  EXPECT_EQ(with_separator("C:\\DATA"), "C:\\DATA\\");
+  EXPECT_EQ(with_separator("C:\\DATA\\"), "C:\\DATA\\");
+  EXPECT_EQ(with_separator("A:"), "A:\\");
+  EXPECT_EQ(map.map(with_separator("C:\\DATA") + "SALES.DAT"),
+            map.map(with_separator("C:\\DATA\\") + "SALES.DAT"));
+}
+
+TEST(PathMap, DriveCanBeSetElsewhere) {
+  const PathMap map("/start", "/home/u", {{'C', "/elsewhere"}});
+  EXPECT_EQ(*map.map("C:\\X.DAT"), std::filesystem::path("/elsewhere/X.DAT"));
+}
+
+}  // namespace
+}  // namespace korvanel
