@@ -6,8 +6,12 @@
 namespace korvanel {
 
 void Console::print_line(std::string_view text) {
+  // Worked out from where the text starts: a terminal moves its cursor on by itself
+  // after the 80th column, the in-memory grid only at the next character.
+  const int row = cursor_row();
+  const int last = cursor_column() - 1 + utf8::length(text) - 1;
   print(text);
-  place(cursor_row() + 1, 1);
+  place(row + (last > 0 ? last / kScreenColumns : 0) + 1, 1);
 }
 
 Key Console::trapped(Key key) {

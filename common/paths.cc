@@ -65,4 +65,9 @@ std::string with_separator(std::string_view directory) {
   return s;
 }
 
+std::string full_path(std::string_view directory, std::string_view name,
+                      std::string_view extension) {
+  return with_separator(directory) + std::string(name) + "." + std::string(extension);
+}
+
 }  // namespace korvanel

@@ -31,4 +31,9 @@ class PathMap {
 // Directory text with "\" added unless it already ends with one.
 std::string with_separator(std::string_view directory);
 
+// The full path of a file: directory text, "\" unless it ends with one, name, ".",
+// extension. The point stands also when the extension is empty.
+std::string full_path(std::string_view directory, std::string_view name,
+                      std::string_view extension);
+
 }  // namespace korvanel

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "directory_screen.h"
+#include "file_spec_form.h"
 #include "program.h"
 #include "screen.h"
 
@@ -81,7 +83,17 @@ void main_menu(App& app) {
     const char c = reply[0];
     if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) continue;
     const char letter = static_cast<char>(c & ~0x20);
-    if (letter == 'E') return;
+    switch (letter) {
+      case 'E': return;
+      case 'A':
+        file_spec_form(app, kAddToHeading);
+        throw ProgramRestart{};
+      case 'O':
+        file_spec_form(app, kOmitFromHeading);
+        throw ProgramRestart{};
+      case 'D': directory_screen(app);
+      default: break;
+    }
     for (const auto& chain : kChains) {
       if (chain.letter == letter) please_wait_and_start(app, chain.program);
     }

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app.h"
@@ -27,6 +29,36 @@ class RecordingLauncher : public ProgramLauncher {
   std::vector<std::string> started;
   bool available = true;
 };
+
+// Queues keys written as text: characters stand for themselves, and <Enter>, <F10>,
+// <End>, <PgDn>, <Ins>, <Del>, <Bs>, <CtrlC>, <Esc>, <Tab>, <Left>, <F1> for the keys.
+inline void script(MemoryConsole& console, std::string_view keys) {
+  static const std::pair<std::string_view, Key> kNamed[] = {
+      {"<Enter>", Key::of(Key::Kind::Enter)}, {"<F10>", Key::of(Key::Kind::F10)},
+      {"<End>", Key::of(Key::Kind::End)},     {"<PgDn>", Key::of(Key::Kind::PgDn)},
+      {"<Ins>", Key::of(Key::Kind::Ins)},     {"<Del>", Key::of(Key::Kind::Del)},
+      {"<Bs>", Key::of(Key::Kind::Backspace)}, {"<CtrlC>", Key::of(Key::Kind::CtrlC)},
+      {"<Esc>", Key::other(27)},              {"<Tab>", Key::other(9)},
+      {"<Left>", Key::other(0404)},           {"<F1>", Key::other(0411)},
+  };
+  size_t i = 0;
+  while (i < keys.size()) {
+    bool named = false;
+    for (const auto& [text, key] : kNamed) {
+      if (keys.substr(i).starts_with(text)) {
+        console.press(key);
+        i += text.size();
+        named = true;
+        break;
+      }
+    }
+    if (named) continue;
+    size_t n = 1;
+    while (i + n < keys.size() && (static_cast<unsigned char>(keys[i + n]) & 0xC0) == 0x80) ++n;
+    console.type(keys.substr(i, n));
+    i += n;
+  }
+}
 
 // A temporary directory, removed with everything in it at the end of the test.
 class TempDir {

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "field.h"
+
+namespace korvanel {
+
+// A field of free text typed from its first cell: the Drive and Directory field (26
+// cells, a blank taken as "0") and the name text fields of Add To (10 cells, a blank
+// stays a blank). A key that gives no character uses a key position and adds nothing.
+class TextField : public Field {
+ public:
+  enum class Blank { AsZero, AsBlank };
+  TextField(int row, int column, int cells, Blank blank);
+
+  const std::string& text() const { return text_; }
+
+  void begin_visit() override;
+  CursorPlace cursor() const override;
+  void take(Console& console, const Key& key) override;
+  void clear(Console& console) override;
+
+ private:
+  int row_, column_, cells_;
+  Blank blank_;
+  std::string text_;
+  int keys_taken_ = 0;
+};
+
+// Drive and Directory field: 26 cells.
+inline constexpr int kDirectoryCells = 26;
+
+}  // namespace korvanel
