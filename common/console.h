@@ -27,6 +27,9 @@ class Console {
   // Writes at the cursor in the current colours; the cursor ends right after the text.
   virtual void print(std::string_view text) = 0;
   virtual void beep() = 0;
+  // Brings the screen up to date now. Key waits do this by themselves; a screen that is
+  // followed by work rather than a key wait calls it.
+  virtual void update() {}
 
   void place(int row, int column, CursorShape shape) {
     place(row, column);

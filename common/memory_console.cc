@@ -66,6 +66,12 @@ std::string MemoryConsole::row_text(int row) const {
   return text;
 }
 
+std::string MemoryConsole::text(int row, int column, int count) const {
+  std::string text;
+  for (int c = column; c < column + count && c <= kScreenColumns; ++c) text += cell(row, c).ch;
+  return text;
+}
+
 std::string MemoryConsole::screen() const {
   std::vector<std::string> rows;
   for (int r = 1; r <= kScreenRows; ++r) {

@@ -43,6 +43,8 @@ class MemoryConsole : public Console {
   const Cell& cell(int row, int column) const { return grid_[row - 1][column - 1]; }
   // One row as text, all 80 columns.
   std::string row_text(int row) const;
+  // `count` cells of a row from `column`, as text.
+  std::string text(int row, int column, int count) const;
   // The whole screen: each row with its trailing blanks removed, trailing empty rows
   // dropped, rows joined by "\n".
   std::string screen() const;

@@ -59,6 +59,7 @@ void message_box(Console& console, std::string_view text, std::string_view help,
   const std::string empty = inner(kEmptyInner);
   draw_box(console, 7, {kFrameTop, empty, empty, inner(text), empty, empty, kFrameBottom});
   help_line(console, help, true);
+  console.update();  // a box may stand while work goes on
 }
 
 void message_box(Console& console, std::string_view first, std::string_view second,
@@ -68,6 +69,7 @@ void message_box(Console& console, std::string_view first, std::string_view seco
   draw_box(console, 9,
            {kFrameTop, empty, inner(first), empty, inner(second), empty, kFrameBottom});
   help_line(console, help, true);
+  console.update();
 }
 
 void message_box_wait(Console& console, std::string_view first, std::string_view second) {

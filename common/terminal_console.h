@@ -24,6 +24,7 @@ class TerminalConsole : public Console {
   void set_cursor(CursorShape shape) override;
   void print(std::string_view text) override;
   void beep() override;
+  void update() override { show(); }
 
   // Hands the terminal in its normal modes to a program about to replace this one,
   // leaving the screen as it stands; `resume` takes it back if that start failed.

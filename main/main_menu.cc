@@ -2,8 +2,10 @@
 
 #include <array>
 
+#include "add_to.h"
 #include "directory_screen.h"
 #include "file_spec_form.h"
+#include "omit_from.h"
 #include "program.h"
 #include "screen.h"
 
@@ -85,12 +87,8 @@ void main_menu(App& app) {
     const char letter = static_cast<char>(c & ~0x20);
     switch (letter) {
       case 'E': return;
-      case 'A':
-        file_spec_form(app, kAddToHeading);
-        throw ProgramRestart{};
-      case 'O':
-        file_spec_form(app, kOmitFromHeading);
-        throw ProgramRestart{};
+      case 'A': add_to(app);
+      case 'O': omit_from(app);
       case 'D': directory_screen(app);
       default: break;
     }

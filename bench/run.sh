@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Times Add To's rewrite of data files of 1,000,000 and 10,000,000 values against cp and
+# awk doing the same copy, and reports peak memory, which must not grow with the file.
+# Usage: bench/run.sh path/to/korvanel_bench
+set -euo pipefail
+
+bench=$(realpath "${1:?usage: bench/run.sh path/to/korvanel_bench}")
+gnu_time=/usr/bin/time
+if [ ! -x "$gnu_time" ]; then
+  echo "GNU time is missing: scripts/install-deps.sh --bench installs it" >&2
+  exit 1
+fi
+work=$(mktemp -d "${TMPDIR:-/tmp}/korvanel-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+runs=3
+
+# Runs a command $runs times under GNU time; prints the best wall-clock seconds (timed
+# here, to the microsecond) and the largest peak resident size in KiB.
+measure() {
+  local best="" peak=0 start end kib
+  for ((run = 1; run <= runs; run++)); do
+    start=$EPOCHREALTIME
+    "$gnu_time" -f %M -o "$work/peak" "$@"
+    end=$EPOCHREALTIME
+    kib=$(tail -n 1 "$work/peak")
+    ((kib > peak)) && peak=$kib
+    best=$(awk -v s="$start" -v e="$end" -v b="$best" \
+      'BEGIN { t = e - s; if (b != "" && b < t) t = b; printf "%.3f", t }')
+  done
+  echo "$best $peak"
+}
+
+echo "Add To's rewrite (three new values, fsync included) against cp and awk; best of $runs"
+printf '%10s %8s %9s %8s %8s %9s %9s %11s %9s\n' \
+  values MiB "rewrite s" "cp s" "awk s" "x cp" "awk/ours" "peak KiB" "awk KiB"
+peaks=()
+for count in 1000000 10000000; do
+  data="$work/SALES.DAT"
+  "$bench" generate "$data" "$count"
+  size=$(stat -c %s "$data")
+  read -r cp_s cp_kib < <(measure cp "$data" "$work/COPY.DAT")
+  read -r awk_s awk_kib < <(measure sh -c 'awk '\''{printf "%.17g\r\n", $1}'\'' "$1" > "$2"' \
+    awk "$data" "$work/AWK.DAT")
+  read -r ours_s ours_kib < <(measure "$bench" add "$work" SALES.DAT)
+  lines=$(wc -l < "$data")
+  if [ "$lines" -ne $((count + 3 * runs)) ]; then
+    echo "the rewrite left $lines values, not $((count + 3 * runs))" >&2
+    exit 1
+  fi
+  peaks+=("$ours_kib")
+  awk -v c="$count" -v size="$size" -v ours="$ours_s" -v cp="$cp_s" -v aw="$awk_s" \
+    -v ok="$ours_kib" -v ak="$awk_kib" 'BEGIN {
+      printf "%10d %8.1f %9.3f %8.3f %8.3f %9.1f %9.1f %11d %9d\n",
+        c, size / 1048576, ours, cp, aw, ours / cp, aw / ours, ok, ak
+    }'
+  rm -f "$work"/*.DAT
+done
+echo "peak memory of the rewrite: ${peaks[0]} KiB at 1,000,000 values, ${peaks[1]} KiB at 10,000,000"

@@ -1,0 +1,123 @@
+#include "data_file.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "number_format.h"
+
+namespace korvanel {
+namespace {
+
+constexpr char kCtrlZ = 0x1A;  // ends a file, as older programs write it
+
+bool is_separator(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+}  // namespace
+
+DataReader::DataReader(const DiskErrorHandling& errors, std::unique_ptr<InputFile> file)
+    : errors_(&errors),
+      file_(std::move(file)),
+      buffer_(new char[kDataBufferSize + kNumberPadding]()),
+      pos_(buffer_.get()),
+      end_(buffer_.get()) {}
+
+bool DataReader::fill() {
+  const std::size_t kept = static_cast<std::size_t>(end_ - pos_);
+  std::memmove(buffer_.get(), pos_, kept);
+  pos_ = buffer_.get();
+  end_ = pos_ + kept;
+  const ssize_t n = file_->read(end_, kDataBufferSize - kept);
+  if (n < 0) errors_->fail();
+  if (n == 0) file_ended_ = true;
+  end_ += n;
+  *end_ = '\0';  // stops a run of digits read in blocks
+  return n > 0;
+}
+
+bool DataReader::next_value() {
+  for (;;) {
+    while (pos_ != end_ && is_separator(*pos_)) ++pos_;
+    if (pos_ == end_) {
+      if (file_ended_ || !fill()) return false;
+      continue;
+    }
+    if (*pos_ == kCtrlZ) stopped_ = true;
+    if (stopped_) return false;
+    // The whole token must be in the buffer, with the byte after it.
+    if (file_ended_ || static_cast<std::size_t>(end_ - pos_) > kMaxValueToken) return true;
+    fill();
+  }
+}
+
+bool DataReader::at_end() { return !next_value(); }
+
+double DataReader::read() {
+  std::string_view text;
+  return read(text);
+}
+
+double DataReader::read(std::string_view& text) {
+  if (!next_value()) errors_->fail();
+  double value = 0;
+  bool in_format = false;
+  char* const stop = parse_number(pos_, end_, value, &in_format);
+  if (stop == nullptr || static_cast<std::size_t>(stop - pos_) > kMaxValueToken) errors_->fail();
+  if (stop != end_ && !is_separator(*stop) && *stop != kCtrlZ) errors_->fail();
+  text = in_format ? std::string_view(pos_, static_cast<std::size_t>(stop - pos_))
+                   : std::string_view();
+  pos_ = stop;
+  return value;
+}
+
+DataWriter::DataWriter(const DiskErrorHandling& errors, std::unique_ptr<OutputFile> file)
+    : errors_(&errors),
+      file_(std::move(file)),
+      buffer_(new char[kDataBufferSize]),
+      pos_(buffer_.get()) {}
+
+void DataWriter::reserve() {
+  if (static_cast<std::size_t>(buffer_.get() + kDataBufferSize - pos_) < kMaxValueText + 2) {
+    flush();
+  }
+}
+
+void DataWriter::write(double value) {
+  if (!std::isfinite(value)) errors_->fail();
+  reserve();
+  pos_ = write_value_text(pos_, value);
+  *pos_++ = '\r';
+  *pos_++ = '\n';
+}
+
+void DataWriter::copy(DataReader& data) {
+  std::string_view text;
+  const double value = data.read(text);
+  if (text.empty() || text.size() >= kMaxValueText) return write(value);
+  reserve();
+  if (text.front() != '-') *pos_++ = ' ';
+  std::memcpy(pos_, text.data(), text.size());
+  pos_ += text.size();
+  *pos_++ = '\r';
+  *pos_++ = '\n';
+}
+
+void DataWriter::flush() {
+  const std::size_t size = static_cast<std::size_t>(pos_ - buffer_.get());
+  pos_ = buffer_.get();
+  if (size > 0 && !file_->write(buffer_.get(), size)) errors_->fail();
+}
+
+void DataWriter::finish() {
+  flush();
+  if (!file_->sync() || !file_->close()) errors_->fail();
+}
+
+DataReader open_data_file(App& app, std::string_view full_path) {
+  const auto path = app.paths.map(full_path);
+  if (!path) app.disk_errors.fail();
+  auto file = app.files.open_read(*path);
+  if (!file) app.disk_errors.fail();
+  return DataReader(app.disk_errors, std::move(file));
+}
+
+}  // namespace korvanel

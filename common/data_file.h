@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "app.h"
+#include "file_system.h"
+
+// The numeric data file: values separated by blanks, tabs and line ends, read and
+// written one at a time through fixed buffers, so memory never grows with the file.
+// Every failure (a file operation, a text that is not a value, a read past the end) is
+// the disk error; callers arm the disk error handling before their first file operation.
+namespace korvanel {
+
+inline constexpr std::size_t kDataBufferSize = 64 * 1024;
+// A token longer than this is no number that any program writes: it cannot be read.
+inline constexpr std::size_t kMaxValueToken = 4096;
+
+class DataReader {
+ public:
+  DataReader(const DiskErrorHandling& errors, std::unique_ptr<InputFile> file);
+
+  // True when nothing but separators, or a Ctrl+Z and whatever follows it, remains.
+  bool at_end();
+  // The next value. A text that is not a value, or no value left, is a disk error.
+  double read();
+  // The same; `text` is the value's text in the file when that is exactly what the number
+  // format writes for it (the blank before a non-negative value aside), else empty. It
+  // stays valid until the next read or end test.
+  double read(std::string_view& text);
+
+ private:
+  // Skips separators; false at the end of the values.
+  bool next_value();
+  // Keeps the unread bytes and reads more after them; false when the file has ended.
+  bool fill();
+
+  const DiskErrorHandling* errors_;
+  std::unique_ptr<InputFile> file_;
+  std::unique_ptr<char[]> buffer_;
+  char* pos_;
+  char* end_;
+  bool file_ended_ = false;
+  bool stopped_ = false;  // a Ctrl+Z was met
+};
+
+class DataWriter {
+ public:
+  DataWriter(const DiskErrorHandling& errors, std::unique_ptr<OutputFile> file);
+
+  // The value in the suite's number format, then CR LF. A value that could not be read
+  // back (infinite, not a number) is refused as a disk error rather than written.
+  void write(double value);
+  // Reads the next value of `data` and writes it: the same as write(data.read()), but a
+  // text already in the number format is not formatted again.
+  void copy(DataReader& data);
+  // Writes what is buffered, flushes the file to the disk (fsync) and closes it.
+  void finish();
+
+ private:
+  // Makes room for one value and its line end.
+  void reserve();
+  void flush();
+
+  const DiskErrorHandling* errors_;
+  std::unique_ptr<OutputFile> file_;
+  std::unique_ptr<char[]> buffer_;
+  char* pos_;
+};
+
+// Opens a data file by its typed path text ("C:\DATA\SALES.") for reading from the start.
+// A drive that is not ready or a file that cannot be opened is a disk error.
+DataReader open_data_file(App& app, std::string_view full_path);
+
+}  // namespace korvanel

@@ -1,0 +1,225 @@
+#include "number_format.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace korvanel {
+namespace {
+
+// Every power of ten here is exact as a double.
+constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t kIntegerPowers[] = {
+    1ULL,           10ULL,           100ULL,           1000ULL,           10000ULL,
+    100000ULL,      1000000ULL,      10000000ULL,      100000000ULL,      1000000000ULL,
+    10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
+    1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL};
+constexpr double kScaledLimit = 0x1p50;
+
+// Most values in data files have few decimals ("12", "-9441.53"); general shortest
+// formatting is several times slower than writing those digits directly. Gives the
+// text that std::to_chars would give, or nullptr to leave the value to it.
+//
+// Take the most decimals K with |value| * 10^K < 2^50. With |value| >= 0.001 a double's
+// rounding interval is then narrower than 1/4 in units of 10^-K, so at most one K-decimal
+// reads back as the value: the integer nearest to the scaled value, and the division
+// below (exact operands, one correct rounding) says whether it does. Any shorter decimal
+// that reads back is that one with its trailing zeros dropped. In this range fixed
+// notation is never longer than scientific, except for integers ending in zeros, which
+// are left to std::to_chars.
+char* write_few_decimals(char* out, double value) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= 1e-3 && magnitude < kScaledLimit)) return nullptr;
+  if (const auto whole = static_cast<std::uint64_t>(magnitude);
+      static_cast<double>(whole) == magnitude && whole < 100000) {
+    // Small integers, the commonest values of all: their digits, never an exponent.
+    if (value < 0) *out++ = '-';
+    return std::to_chars(out, out + 5, whole).ptr;
+  }
+  const int binary_exponent =
+      static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
+  // floor((49 - e) * log10(2)): 10^K <= 2^(49 - e), so K is at most 17 here.
+  int decimals = ((49 - binary_exponent) * 78913) >> 18;
+  double scaled = magnitude * kPowers[decimals];
+  if (scaled >= kScaledLimit) scaled = magnitude * kPowers[--decimals];
+  const double nearest = static_cast<double>(static_cast<std::int64_t>(scaled + 0.5));
+  if (std::fabs(scaled - nearest) > scaled * 0x1p-50) return nullptr;
+  if (nearest / kPowers[decimals] != magnitude) return nullptr;
+
+  // Drop the trailing zeros: what remains are the significant digits.
+  auto digits = static_cast<std::uint64_t>(nearest);
+  int zeros = 0;
+  for (const auto& [power, count] : {std::pair{100000000ULL, 8}, {10000ULL, 4}, {100ULL, 2},
+                                     {10ULL, 1}}) {
+    // Selects rather than branches: whether a step applies follows no pattern.
+    const std::uint64_t quotient = digits / power;
+    const bool divisible = quotient * power == digits;
+    digits = divisible ? quotient : digits;
+    zeros += divisible ? count : 0;
+  }
+  // The whole part is exact: the value is nearer to its decimal than to the next integer.
+  const auto whole = static_cast<std::uint64_t>(magnitude);
+  char* const start = out;
+  if (value < 0) *out++ = '-';
+  out = std::to_chars(out, out + 20, whole).ptr;
+  if (zeros >= decimals) {
+    // An integer: scientific notation is shorter once it ends in enough zeros.
+    const int length = static_cast<int>(out - start) - (value < 0 ? 1 : 0);
+    const int significant = length - (zeros - decimals);
+    return significant + (significant > 1 ? 1 : 0) + 4 < length ? nullptr : out;
+  }
+  // The fraction's digits, zeros in front included, as those of 10^k + fraction with its
+  // leading 1 turned into the point.
+  const int fraction_digits = decimals - zeros;
+  const std::uint64_t power = kIntegerPowers[fraction_digits];
+  char* const point = out;
+  out = std::to_chars(out, out + 20, power + (digits - whole * power)).ptr;
+  *point = '.';
+  return out;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The value of eight digits, the first in the lowest byte, each already less '0'.
+std::uint32_t eight_digits(std::uint64_t values) {
+  values = values * 10 + (values >> 8);
+  constexpr std::uint64_t kMask = 0x000000FF000000FF;
+  return static_cast<std::uint32_t>(
+      ((values & kMask) * (100 + (1000000ULL << 32)) +
+       ((values >> 16) & kMask) * (1 + (10000ULL << 32))) >>
+      32);
+}
+
+// Adds the run of digits at `p` to `digits` (which may wrap around: callers check
+// `count`), eight bytes at a time, and gives its end. The run must end before the
+// padding that parse_number is given.
+const char* read_digits(const char* p, std::uint64_t& digits, int& count) {
+  static_assert(std::endian::native == std::endian::little);
+  for (;;) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, p, sizeof chunk);
+    // Digits become 0 to 9, every other byte 10 or more; a byte's top bit then marks a
+    // non-digit. A carry out of a non-digit only spoils the bytes after it.
+    const std::uint64_t values = chunk ^ 0x3030303030303030ULL;
+    const std::uint64_t non_digits =
+        (values | (values + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+    const int n = non_digits == 0 ? 8 : std::countr_zero(non_digits) / 8;
+    if (n == 0) return p;
+    // The n digits moved to the top, with zeros before them.
+    digits = digits * kIntegerPowers[n] + eight_digits(values << (64 - 8 * n));
+    count += n;
+    p += n;
+    if (n < 8) return p;
+  }
+}
+
+// Decimal numbers of up to 2^53 without exponent, the common case: the quotient of two
+// exact doubles, correctly rounded, is the nearest double to the text. Gives the end of
+// the number, or nullptr to leave the text to std::from_chars.
+//
+// `in_format` tells whether the text is the one std::to_chars gives for the value: no
+// leading zero, no trailing zero after a point (nor a bare point), at least 0.001. Under
+// 2^49 in units of its last digit it is then the only decimal with that many decimals
+// that reads back as the value (see write_few_decimals), so no shorter one does, and
+// fixed notation is the shorter; integers ending in a zero from six digits on are left
+// out, as scientific notation may be shorter for them.
+const char* read_plain_decimal(const char* p, const char* last, double& magnitude,
+                               bool& in_format) {
+  const char* const first = p;
+  std::uint64_t digits = 0;
+  int count = 0;
+  p = read_digits(p, digits, count);
+  const int whole_digits = count;
+  const bool point = p != last && *p == '.';
+  if (point) p = read_digits(p + 1, digits, count);
+  const int decimals = count - whole_digits;
+  if (count == 0 || count > 19 || digits > (1ULL << 53) || decimals >= 23) return nullptr;
+  if (p != last && (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D')) return nullptr;
+  magnitude = static_cast<double>(digits);
+  if (decimals > 0) magnitude /= kPowers[decimals];
+  // At least 0.001 as written: the digits reach up to the third decimal.
+  const bool from_a_thousandth =
+      decimals <= 3 || (decimals - 3 < static_cast<int>(std::size(kIntegerPowers)) &&
+                        digits >= kIntegerPowers[decimals - 3]);
+  in_format = digits > 0 && from_a_thousandth && whole_digits > 0 &&
+              (whole_digits == 1 || *first != '0') &&
+              (point ? decimals > 0 && p[-1] != '0' : whole_digits <= 5 || p[-1] != '0');
+  if (in_format && digits >= (1ULL << 49)) {
+    // Longer fractions: the value's rounding interval is under 2 units of the last digit
+    // wide. The text is the shortest when neither neighbour of that length reads back as
+    // the value (or it would not be the nearest), nor either decimal one digit shorter
+    // around it.
+    const auto reads_back = [magnitude](std::uint64_t candidate, int places) {
+      return static_cast<double>(candidate) / kPowers[places] == magnitude;
+    };
+    in_format = point && digits < (1ULL << 53) && !reads_back(digits - 1, decimals) &&
+                !reads_back(digits + 1, decimals) && !reads_back(digits / 10, decimals - 1) &&
+                !reads_back(digits / 10 + 1, decimals - 1);
+  }
+  return p;
+}
+
+}  // namespace
+
+char* write_value_text(char* out, double value) {
+  if (!std::signbit(value)) *out++ = ' ';
+  if (char* end = write_few_decimals(out, value)) return end;
+  // Shortest round-trip form: no precision argument.
+  return std::to_chars(out, out + kMaxValueText - 1, value).ptr;
+}
+
+std::string format_value(double value) {
+  char text[kMaxValueText];
+  return std::string(text, write_value_text(text, value));
+}
+
+char* parse_number(char* first, char* last, double& value, bool* in_format) {
+  if (in_format) *in_format = false;
+  char* p = first;
+  const bool negative = p != last && *p == '-';
+  if (p != last && (*p == '+' || *p == '-')) ++p;
+  // from_chars would also take "inf", "nan" and a second "-"; a value starts with a
+  // digit or a point.
+  if (p == last || !(is_digit(*p) || *p == '.')) return nullptr;
+  double magnitude = 0;
+  char* end = nullptr;
+  bool plain_in_format = false;
+  if (const char* stop = read_plain_decimal(p, last, magnitude, plain_in_format)) {
+    end = p + (stop - p);
+    if (in_format) *in_format = plain_in_format && *first != '+';
+  } else {
+    const auto [stop2, ec] = std::from_chars(p, last, magnitude, std::chars_format::general);
+    if (ec != std::errc{}) return nullptr;
+    end = p + (stop2 - p);
+    if (end != last && (*end == 'D' || *end == 'd')) {
+      // Older programs write the exponent of a double with D.
+      *end = 'E';
+      const auto again = std::from_chars(p, last, magnitude, std::chars_format::general);
+      if (again.ec != std::errc{}) return nullptr;
+      end = p + (again.ptr - p);
+    }
+  }
+  value = negative ? -magnitude : magnitude;
+  return end;
+}
+
+std::optional<double> parse_value(std::string_view text) {
+  constexpr std::string_view kSeparators = " \t\r\n";
+  const auto from = text.find_first_not_of(kSeparators);
+  if (from == std::string_view::npos) return std::nullopt;
+  text = text.substr(from, text.find_last_not_of(kSeparators) + 1 - from);
+  std::string copy(text);
+  copy.append(kNumberPadding, '\0');
+  char* const first = copy.data();
+  char* const last = first + text.size();
+  double value = 0;
+  if (parse_number(first, last, value) != last) return std::nullopt;
+  return value;
+}
+
+}  // namespace korvanel

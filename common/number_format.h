@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The one number format of the suite: how a value is written to a data file and shown on
+// a screen without a picture, and how a value's text is read back.
+namespace korvanel {
+
+// Room that write_value_text needs: a sign or blank, 17 digits, a point, an exponent.
+inline constexpr std::size_t kMaxValueText = 32;
+
+// The shortest decimal text that reads back as the same double, with a blank where the
+// sign of a non-negative number would stand: " 1.5", "-2", " 0", " 1e+20".
+std::string format_value(double value);
+
+// The same text written at `out`, which has room for kMaxValueText characters; returns
+// its end. No line end is added.
+char* write_value_text(char* out, double value);
+
+// What parse_number may read past the end of its text.
+inline constexpr std::size_t kNumberPadding = 8;
+
+// Reads a number at the start of [first, last): an optional "+" or "-", then a decimal
+// number whose exponent may be written with E or D in either case. Returns the end of
+// the number, or nullptr when the text there is not a number the suite can hold (a word,
+// "nan", "inf", "--1", a value out of range). What follows the number is the caller's
+// to judge. A D exponent letter is rewritten to E in place. The text must be followed by
+// kNumberPadding readable bytes, the first of them not a digit nor a point, so that
+// digits can be read eight at a time. When `in_format` is given, it
+// tells whether the number's text is exactly what write_value_text writes for the value
+// (the blank before a non-negative value aside), so that it can be copied as it stands.
+char* parse_number(char* first, char* last, double& value, bool* in_format = nullptr);
+
+// The value of a text that holds one value and at most blanks, tabs and line ends around
+// it, or nothing when it is not a value.
+std::optional<double> parse_value(std::string_view text);
+
+}  // namespace korvanel

@@ -1,0 +1,44 @@
+#include "add_to.h"
+
+#include "data_entry_screen.h"
+#include "data_file.h"
+#include "field_names_screen.h"
+#include "file_spec_form.h"
+#include "messages.h"
+#include "rewrite.h"
+#include "screen.h"
+
+namespace korvanel {
+namespace {
+
+constexpr std::string_view kAdditionMade = "        ADDITION MADE TO ";
+
+}  // namespace
+
+void add_to(App& app) {
+  Console& console = app.console;
+  const FileSpec spec = file_spec_form(app, kAddToHeading);
+
+  // A data file that cannot be read is reported now, before anything is typed.
+  app.disk_errors.arm();
+  open_data_file(app, spec.full_path);
+
+  const auto names = field_names_screen(app, spec.fields_per_record);
+  ValueTable table(spec.fields_per_record);
+  const int records = collect_records(app, names, table);
+
+  message_box(console, messages::kAddingData, messages::kBlankHelp);
+  rewrite_data_file(app, spec.full_path, spec.directory,
+                    [&](DataReader& data, DataWriter& temporary) {
+                      add_to_passes(data, temporary, table.first(records));
+                    });
+
+  new_screen(console);
+  for (int row = 1; row <= 6; ++row) console.print_line("");
+  console.print_line(std::string(kAdditionMade) + spec.full_path);
+  help_line(console, messages::kPressAnyKeyToContinue, true);
+  console.wait_key();
+  throw ProgramRestart{};
+}
+
+}  // namespace korvanel

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace korvanel::e2e {
+
+// What a program run without a terminal left behind.
+struct CommandResult {
+  int status;  // exit status, 128 + the signal when a signal ended it
+  std::string out;
+  std::string err;
+};
+
+// Runs a program with the arguments, standard input read from `input` (e.g. /dev/null)
+// and standard output and error captured, and waits for it to end.
+CommandResult run_command(const std::filesystem::path& program,
+                          const std::vector<std::string>& arguments,
+                          const std::filesystem::path& input = "/dev/null");
+
+}  // namespace korvanel::e2e

@@ -1,0 +1,265 @@
+// The main menu of the real korvanel binary in a pseudo-terminal: drawing, replies,
+// the ways out, starting other programs by name, and the command line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "binaries.h"
+#include "command.h"
+#include "scratch_dir.h"
+#include "terminal.h"
+
+namespace korvanel::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kMenu =
+    "\n"
+    "KORVANEL\n"
+    "--------\n"
+    "\n\n\n\n"
+    "                   D)  Directory               V)  View File\n"
+    "\n"
+    "                   C)  Create                  B)  Back-Up\n"
+    "\n"
+    "                   L)  List                    M)  Merge\n"
+    "\n"
+    "                   A)  Add To                  R)  Rename\n"
+    "\n"
+    "                   O)  Omit From\n"
+    "\n"
+    "                                               E)  Exit to System\n"
+    "\n\n\n"
+    "Enter Selection:";
+
+constexpr const char* kPleaseWait = "                                   Please wait";
+
+std::string padded(std::string_view text) {
+  std::string row(text);
+  row.resize(80, ' ');
+  return row;
+}
+
+// The cells of a rectangle that are not in the given colours, described; empty when all are.
+std::string cells_not_in(Terminal& t, int foreground, int background, int top, int bottom,
+                         int left = 1, int right = 80) {
+  std::string wrong;
+  for (int r = top; r <= bottom; ++r) {
+    for (int c = left; c <= right; ++c) {
+      const Cell cell = t.cell(r, c);
+      if (cell.foreground != foreground || cell.background != background || cell.bold) {
+        wrong += "(" + std::to_string(r) + "," + std::to_string(c) + ") '" + cell.text + "' " +
+                 std::to_string(cell.foreground) + " on " + std::to_string(cell.background) +
+                 (cell.bold ? " bold" : "") + "\n";
+        if (wrong.size() > 400) return wrong + "...";
+      }
+    }
+  }
+  return wrong;
+}
+
+void expect_menu_waiting_for_a_reply(Terminal& t) {
+  EXPECT_EQ(t.screen(), kMenu);
+  EXPECT_EQ(t.row(22), padded("Enter Selection: "));
+  EXPECT_EQ(t.cursor_row(), 22);
+  EXPECT_EQ(t.cursor_column(), 18);
+  EXPECT_TRUE(t.cursor_visible());
+  EXPECT_EQ(t.cursor_shape(), CursorShape::Underline);
+  EXPECT_TRUE(t.alternate_screen());
+}
+
+// A copy of korvanel in a directory of its own, beside the given stand-ins for the
+// programs it starts (korvanel looks for them only beside itself).
+fs::path korvanel_with_programs(const ScratchDir& dir, const std::vector<std::string>& programs) {
+  fs::copy_file(built_program("korvanel"), dir.path() / "korvanel");
+  for (const auto& name : programs) fs::copy_file(fake_program(), dir.path() / name);
+  return dir.path() / "korvanel";
+}
+
+TEST(MainMenuE2e, IsDrawnExactlyInNormalColoursWithTheTypingCursorAtThePrompt) {
+  ScratchDir dir;
+  Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
+  expect_menu_waiting_for_a_reply(t);
+  EXPECT_EQ(cells_not_in(t, 7, 0, 1, 25), "");
+  EXPECT_EQ(t.bells(), 0);
+
+  // The reply is echoed at the prompt, and Backspace takes it back.
+  t.type("x");
+  EXPECT_EQ(t.row(22), padded("Enter Selection: x"));
+  EXPECT_EQ(t.cursor_column(), 19);
+  EXPECT_EQ(cells_not_in(t, 7, 0, 22, 22), "");
+  t.press(Key::Backspace);
+  EXPECT_EQ(t.row(22), padded("Enter Selection: "));
+  EXPECT_EQ(t.cursor_column(), 18);
+}
+
+TEST(MainMenuE2e, RepliesThatSelectNothingRedrawTheMenuWithAnEmptyPrompt) {
+  ScratchDir dir;
+  Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
+  for (const char* reply : {"AA", "", "Add", "x", "1"}) {
+    SCOPED_TRACE(std::string("reply \"") + reply + "\"");
+    t.type(reply);
+    t.press(Key::Enter);
+    expect_menu_waiting_for_a_reply(t);
+    EXPECT_EQ(cells_not_in(t, 7, 0, 1, 25), "");
+    EXPECT_EQ(t.bells(), 0);
+  }
+}
+
+TEST(MainMenuE2e, ExitAndCtrlCEndTheProgramAndRestoreTheTerminal) {
+  struct WayOut {
+    const char* name;
+    const char* reply;  // entered first, or nothing
+    const char* typed;  // then typed, before the last key
+    Key key;
+  };
+  const std::vector<WayOut> ways = {
+      {"E", nullptr, "E", Key::Enter},
+      {"e", nullptr, "e", Key::Enter},
+      {"Ctrl+C", nullptr, "", Key::CtrlC},
+      {"Ctrl+C with a reply typed", nullptr, "Ad", Key::CtrlC},
+      // The box hides the cursor: the way out must show it again.
+      {"Ctrl+C at a box", "V", "", Key::CtrlC},
+  };
+  for (const WayOut& way : ways) {
+    SCOPED_TRACE(way.name);
+    ScratchDir dir;
+    Terminal t({.program = korvanel_with_programs(dir, {}), .directory = dir.path()});
+    if (way.reply != nullptr) {
+      t.type(way.reply);
+      t.press(Key::Enter);
+    }
+    t.type(way.typed);
+    t.press(way.key);
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_FALSE(t.alternate_screen());
+    EXPECT_TRUE(t.cursor_visible());
+    EXPECT_EQ(t.cursor_shape(), CursorShape::Block);
+    EXPECT_EQ(t.screen(), "");  // nothing written after the alternate screen was left
+  }
+}
+
+TEST(MainMenuE2e, RepliesStartTheirProgramAfterPleaseWaitWithTheCursorHidden) {
+  struct Chain {
+    const char* reply;
+    const char* program;
+  };
+  const std::vector<Chain> chains = {{"m", "brindak"}, {"R", "quolmer"}, {"b", "vorselt"},
+                                     {"C", "create"},  {"l", "print"},   {"V", "display"}};
+  ScratchDir dir;
+  std::vector<std::string> programs;
+  for (const auto& chain : chains) programs.emplace_back(chain.program);
+  const fs::path korvanel = korvanel_with_programs(dir, programs);
+
+  for (const auto& chain : chains) {
+    SCOPED_TRACE(chain.reply);
+    Terminal t({.program = korvanel, .directory = dir.path()});
+    t.type(chain.reply);
+    t.press(Key::Enter);
+    // The started program writes below "Please wait" on the screen korvanel left.
+    EXPECT_EQ(t.row(7), padded(kPleaseWait));
+    EXPECT_EQ(t.row(8), padded(std::string("FAKE PROGRAM STARTED AS ") + chain.program));
+    EXPECT_FALSE(t.cursor_visible());
+    EXPECT_EQ(t.bells(), 0);
+    t.press(Key::Enter);  // the byte the stand-in waits for
+    EXPECT_EQ(t.wait_exit(), 0);
+  }
+}
+
+TEST(MainMenuE2e, MissingProgramGivesABoxWithOneBellThenTheMenu) {
+  constexpr const char* kNotAvailable =
+      "\n\n\n\n\n\n                                   Please wait\n\n"
+      "                        ╔════════════════════════════╗\n"
+      "                        ║                            ║\n"
+      "                        ║   PROGRAM NOT AVAILABLE !  ║\n"
+      "                        ║                            ║\n"
+      "                        ║   IT CANNOT BE STARTED     ║\n"
+      "                        ║                            ║\n"
+      "                        ╚════════════════════════════╝\n"
+      "\n\n\n\n\n\n\n\n"
+      "         PRESS ANY KEY TO CONTINUE";
+  ScratchDir dir;
+  Terminal t({.program = korvanel_with_programs(dir, {}), .directory = dir.path()});
+  struct Case {
+    const char* reply;
+    Key key;  // the key that ends the box
+  };
+  int bells = 0;
+  for (const Case& c : {Case{"V", Key::Esc}, Case{"b", Key::F10}, Case{"m", Key::Enter}}) {
+    SCOPED_TRACE(c.reply);
+    t.type(c.reply);
+    t.press(Key::Enter);
+    EXPECT_EQ(t.screen(), kNotAvailable);
+    EXPECT_EQ(t.bells(), ++bells);
+    EXPECT_EQ(t.row(24), padded("         PRESS ANY KEY TO CONTINUE"));
+    EXPECT_EQ(cells_not_in(t, 0, 7, 24, 24), "");
+    EXPECT_EQ(cells_not_in(t, 15, 0, 9, 15, 25, 54), "");
+    EXPECT_EQ(cells_not_in(t, 7, 0, 9, 15, 1, 24), "");
+    EXPECT_FALSE(t.cursor_visible());
+    t.press(c.key);
+    expect_menu_waiting_for_a_reply(t);
+    EXPECT_EQ(t.bells(), bells);
+  }
+}
+
+TEST(KorvanelStart, TerminalMustBeAtLeast80x24) {
+  struct Size {
+    int columns;
+    int rows;
+    bool usable;
+  };
+  for (const Size& size :
+       {Size{79, 25, false}, Size{80, 23, false}, Size{80, 24, true}, Size{100, 30, true}}) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    ScratchDir dir;
+    Terminal t({.program = built_program("korvanel"),
+                .directory = dir.path(),
+                .rows = size.rows,
+                .columns = size.columns});
+    if (size.usable) {
+      EXPECT_EQ(t.screen(), kMenu);
+      EXPECT_EQ(t.cursor_row(), 22);
+      EXPECT_EQ(t.cursor_column(), 18);
+      t.press(Key::CtrlC);
+      EXPECT_EQ(t.wait_exit(), 0);
+    } else {
+      EXPECT_EQ(t.wait_exit(), 1);
+      EXPECT_FALSE(t.alternate_screen());
+      // One line of explanation, and the screen otherwise untouched.
+      EXPECT_NE(t.row(1).find_first_not_of(' '), std::string::npos);
+      EXPECT_EQ(t.screen().find('\n'), std::string::npos) << t.screen();
+    }
+  }
+}
+
+TEST(KorvanelStart, RefusesInputThatIsNotATerminal) {
+  const CommandResult r = run_command(built_program("korvanel"), {}, "/dev/null");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+}
+
+TEST(KorvanelStart, CommandLineArguments) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    bool prints;     // something on standard output
+    bool complains;  // something on standard error
+  };
+  for (const Case& c : {Case{{"--help"}, 0, true, false}, Case{{"--version"}, 0, true, false},
+                        Case{{"--bogus"}, 2, false, true}, Case{{"x"}, 2, false, true},
+                        Case{{"--help", "--version"}, 2, false, true}}) {
+    SCOPED_TRACE(c.arguments.front() + (c.arguments.size() > 1 ? " ..." : ""));
+    const CommandResult r = run_command(built_program("korvanel"), c.arguments);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(!r.out.empty(), c.prints) << r.out;
+    EXPECT_EQ(!r.err.empty(), c.complains) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace korvanel::e2e

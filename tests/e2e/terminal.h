@@ -1,0 +1,130 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+struct VTermState;
+
+namespace korvanel::e2e {
+
+// Keys as an xterm sends them (through libvterm, so keypad modes are honoured).
+enum class Key { Enter, F10, End, PgDn, Ins, Del, Esc, Up, Down, Left, Right, Backspace, CtrlC };
+
+enum class CursorShape { Block, Underline, Bar };
+
+inline std::ostream& operator<<(std::ostream& out, CursorShape shape) {
+  return out << (shape == CursorShape::Block       ? "block"
+                 : shape == CursorShape::Underline ? "underline"
+                                                   : "bar");
+}
+
+// One character cell as seen: reverse video already applied to the colours.
+struct Cell {
+  std::string text;  // the cell's character in UTF-8, a blank for an empty cell
+  int foreground;    // palette index, -1 for the terminal's default colour
+  int background;
+  bool bold;
+};
+
+// How to start a program in the terminal.
+struct Launch {
+  std::filesystem::path program;
+  std::filesystem::path directory = std::filesystem::temp_directory_path();  // working directory
+  std::vector<std::pair<std::string, std::string>> environment = {};         // added or replaced
+  int rows = 25;
+  int columns = 80;
+};
+
+// A program running in a pseudo-terminal whose output is read by libvterm, as an xterm
+// (TERM=xterm-256color) would show it.
+//
+// Nothing here sleeps for a fixed time: sending a key and reading the screen first wait
+// (up to 10 s, else a std::runtime_error fails the test) until the program is waiting
+// for input again, having read every byte sent and written everything it had to write.
+// Rows and columns are 1-based.
+class Terminal {
+ public:
+  // Starts the program; returns at once (the first read or key waits for it).
+  explicit Terminal(const Launch& launch);
+  // Kills the program if it is still running, and reaps it.
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Types text (UTF-8; each character is a key) once the program waits for input.
+  void type(std::string_view text);
+  // Presses one key once the program waits for input.
+  void press(Key key);
+  // Reads the rest of the output until the program ends; returns its exit status
+  // (128 + the signal when a signal ended it).
+  int wait_exit();
+
+  // The row's cells as text, exactly `columns` characters (empty cells as blanks).
+  std::string row(int row);
+  // The whole screen as text: rows without trailing blanks, joined by line ends, with
+  // the empty rows at the bottom left out.
+  std::string screen();
+  // One cell's character and effective colours.
+  Cell cell(int row, int column);
+
+  int cursor_row();
+  int cursor_column();
+  bool cursor_visible();
+  CursorShape cursor_shape();
+  // Bells rung since the start.
+  int bells();
+  // Whether the program has switched the terminal to its alternate screen.
+  bool alternate_screen();
+  // The program's process, for sending it signals.
+  pid_t pid() const { return pid_; }
+
+ private:
+  struct Callbacks;  // libvterm's callbacks into this object
+
+  void settle();
+  bool waiting_for_input(unsigned long long& read);
+  bool blocked_on_terminal();
+  std::optional<unsigned long long> bytes_read();
+  bool drain_output();
+  void send_keys();
+  void reap(int status);
+  [[noreturn]] void fail(const std::string& what);
+
+  std::string program_;  // its file name, for failure messages
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  VTermState* state_ = nullptr;
+  int rows_;
+  int columns_;
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int pidfd_ = -1;
+  std::string slave_name_;
+  bool master_closed_ = false;
+  bool exited_ = false;
+  int exit_status_ = 0;
+
+  // Synchronisation: the program's read count when it last waited, and what was sent since.
+  bool settled_ = false;
+  unsigned long long rchar_at_settle_ = 0;
+  unsigned long long sent_since_settle_ = 0;
+  std::string keys_;  // bytes the keyboard produced, not yet written
+
+  bool cursor_visible_ = true;
+  int cursor_restores_to_skip_ = 0;
+  CursorShape cursor_shape_ = CursorShape::Block;
+  bool alternate_screen_ = false;
+  int bells_ = 0;
+};
+
+}  // namespace korvanel::e2e

@@ -1,0 +1,275 @@
+#include "data_file.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "faulty_file_system.h"
+#include "number_format.h"
+#include "test_app.h"
+
+namespace korvanel {
+namespace {
+
+using testing::FaultyFileSystem;
+using testing::FileOp;
+using testing::TestApp;
+
+// File contents handed out `chunk` bytes per read, as a pipe or a slow disk may.
+class TextInput : public InputFile {
+ public:
+  TextInput(std::string text, size_t chunk) : text_(std::move(text)), chunk_(chunk) {}
+  ssize_t read(char* buffer, size_t size) override {
+    const size_t n = std::min({size, chunk_, text_.size() - at_});
+    std::memcpy(buffer, text_.data() + at_, n);
+    at_ += n;
+    return static_cast<ssize_t>(n);
+  }
+
+ private:
+  std::string text_;
+  size_t chunk_;
+  size_t at_ = 0;
+};
+
+// What is written, kept in memory.
+class TextOutput : public OutputFile {
+ public:
+  explicit TextOutput(std::string& text) : text_(text) {}
+  bool write(const char* data, size_t size) override {
+    text_.append(data, size);
+    return true;
+  }
+  bool sync() override { return true; }
+  bool close() override { return true; }
+
+ private:
+  std::string& text_;
+};
+
+// Every value of the text, end test before each read; nothing when a read fails.
+std::optional<std::vector<double>> read_all(const std::string& text, size_t chunk) {
+  DiskErrorHandling errors;
+  DataReader reader(errors, std::make_unique<TextInput>(text, chunk));
+  std::vector<double> values;
+  try {
+    while (!reader.at_end()) values.push_back(reader.read());
+  } catch (const DiskError&) {
+    return std::nullopt;
+  }
+  return values;
+}
+
+void write_file(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string file_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(DataReader, ReadsValuesAndRefusesAnythingElse) {
+  using Values = std::vector<double>;
+  const struct {
+    std::string text;
+    std::optional<Values> values;  // nothing: the file cannot be read
+  } table[] = {
+      {"", Values{}},
+      {" 1.5\r\n-2\r\n", Values{1.5, -2}},
+      {"1 2\t3\r\n4\n5\r6", Values{1, 2, 3, 4, 5, 6}},
+      {"  \r\n\t\r\n", Values{}},
+      {"7\r\n\r\n\r\n   \n", Values{7}},
+      {"+1 1D2 1d-1 2E1 2e-1", Values{1, 100, 0.1, 20, 0.2}},
+      {"1.50\r\n 00.25 \r\n", Values{1.5, 0.25}},
+      {"1\r\n\x1A", Values{1}},
+      {"1\x1A" "2 not a number", Values{1}},
+      {"\x1A" "1", Values{}},
+      {"1\r\n2\r\n\x1A\x1A", Values{1, 2}},
+      {"1\r\nabc\r\n", {}},
+      {"1.2.3", {}},
+      {"nan", {}},
+      {"inf", {}},
+      {"--1", {}},
+      {"1e999", {}},
+      {"1,5", {}},
+      {"1\f2", {}},
+      {std::string("1\0", 2), {}},
+      {"12abc", {}},
+      {"1-", {}},
+  };
+  for (size_t chunk : {size_t{1}, size_t{3}, kDataBufferSize}) {
+    for (const auto& row : table) {
+      const auto values = read_all(row.text, chunk);
+      ASSERT_EQ(values.has_value(), row.values.has_value()) << '"' << row.text << "\" " << chunk;
+      if (values) {
+        EXPECT_EQ(*values, *row.values) << '"' << row.text << "\" " << chunk;
+      }
+    }
+  }
+}
+
+TEST(DataReader, ReadThenTestAndTestThenReadBothSeeTheEnd) {
+  DiskErrorHandling errors;
+  DataReader counting(errors, std::make_unique<TextInput>(" 1\r\n 2\r\n", 64));
+  EXPECT_EQ(counting.read(), 1);
+  EXPECT_FALSE(counting.at_end());
+  EXPECT_EQ(counting.read(), 2);
+  EXPECT_TRUE(counting.at_end());
+  EXPECT_TRUE(counting.at_end());
+  EXPECT_THROW(counting.read(), DiskError);
+
+  DataReader empty(errors, std::make_unique<TextInput>("", 64));
+  EXPECT_TRUE(empty.at_end());
+  DataReader read_first(errors, std::make_unique<TextInput>("\r\n", 64));
+  EXPECT_THROW(read_first.read(), DiskError);  // a read past the end is a failure, never a 0
+}
+
+// Values that straddle the end of the buffer are read whole, whatever their length.
+TEST(DataReader, ValueAcrossTheBufferEnd) {
+  const std::string longest_allowed = std::string(kMaxValueToken - 3, '0') + "1.5";
+  for (size_t start = kDataBufferSize - 8; start < kDataBufferSize + 2; ++start) {
+    for (const std::string value : {"-123.456e2", "7", "+1D1"}) {
+      const auto values = read_all(std::string(start, ' ') + value + "\r\n 9\r\n", kDataBufferSize);
+      ASSERT_TRUE(values) << start << value;
+      EXPECT_EQ(*values, (std::vector<double>{*parse_value(value), 9})) << start << value;
+    }
+  }
+  for (size_t start : {size_t{0}, kDataBufferSize - 100}) {
+    const auto values = read_all(std::string(start, '\n') + longest_allowed + "\n", kDataBufferSize);
+    ASSERT_TRUE(values) << start;
+    EXPECT_EQ(*values, std::vector<double>{1.5});
+    EXPECT_FALSE(read_all(std::string(start, '\n') + "0" + longest_allowed, kDataBufferSize))
+        << "a token longer than any number cannot be read";
+  }
+  EXPECT_FALSE(read_all(std::string(3 * kDataBufferSize, '7'), kDataBufferSize));
+}
+
+TEST(DataFile, WrittenValuesReadBackTheSame) {
+  TestApp t;
+  std::mt19937_64 random(7);
+  std::vector<double> values = {0.0, -0.0, 1.5, -2, 1e20, std::numeric_limits<double>::denorm_min()};
+  while (values.size() < 300000) {
+    const double value = std::bit_cast<double>(random());
+    if (std::isfinite(value)) values.push_back(value);
+    values.push_back(static_cast<double>(random() % 100000) / 100);
+  }
+  const auto path = t.dir.path() / "VALUES.DAT";
+  DataWriter writer(t.app.disk_errors, t.files->create(path, 0644));
+  std::string expected;
+  for (double value : values) {
+    writer.write(value);
+    expected += format_value(value) + "\r\n";
+  }
+  writer.finish();
+  EXPECT_EQ(file_text(path), expected);
+
+  DataReader reader = open_data_file(t.app, "C:\\VALUES.DAT");
+  for (double value : values) {
+    ASSERT_FALSE(reader.at_end());
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(reader.read()), std::bit_cast<std::uint64_t>(value));
+  }
+  EXPECT_TRUE(reader.at_end());
+}
+
+// A copied value whose text is already in the number format is copied as it stands:
+// the file must come out byte for byte as if every value were formatted again.
+TEST(DataWriter, CopyingWritesWhatFormattingWrites) {
+  std::vector<std::string> tokens = {
+      "0",       "-0",       "0.0",      "00",        "5.",        ".5",       "-.5",
+      "+1",      "1.50",     "0.5",      "-0.5",      "0.001",     "0.0010",   "0.0009",
+      "0.00123", "12345",    "123450",   "99999",     "100000",    "1000000",  "120",
+      "-120000", "1e5",      "1D5",      "007",       "0.1",       "-2",       "9007199254740993",
+      "562949953421311", "562949953421312", "5.62949953421311", "0.30000000000000004",
+      "123456789012.345", "1.00000000000000001", "4.9e-324"};
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 200000; ++i) {
+    std::string digits = std::to_string(random() % 100000000000000000ULL);
+    digits.resize(random() % digits.size() + 1);
+    switch (random() % 4) {
+      case 0:
+        digits.insert(random() % (digits.size() + 1), ".");
+        break;
+      case 1:
+        digits = format_value(std::bit_cast<double>((random() >> 2) | 0x3000000000000000ULL));
+        break;
+      case 2:
+        digits = format_value(static_cast<double>(random() % 2000000) / 1000);
+        break;
+      default:
+        break;
+    }
+    if (digits.front() == ' ') digits.erase(0, 1);
+    if (digits.front() != '-' && random() % 3 == 0) digits.insert(0, "-");
+    tokens.push_back(digits);
+  }
+  std::string text;
+  for (const auto& token : tokens) text += token + (random() % 2 ? "\r\n" : " ");
+
+  DiskErrorHandling errors;
+  std::string copied, formatted;
+  DataReader for_copy(errors, std::make_unique<TextInput>(text, kDataBufferSize));
+  DataWriter copying(errors, std::make_unique<TextOutput>(copied));
+  while (!for_copy.at_end()) copying.copy(for_copy);
+  copying.finish();
+  DataReader for_format(errors, std::make_unique<TextInput>(text, kDataBufferSize));
+  DataWriter formatting(errors, std::make_unique<TextOutput>(formatted));
+  while (!for_format.at_end()) formatting.write(for_format.read());
+  formatting.finish();
+  ASSERT_EQ(copied.size(), formatted.size());
+  EXPECT_TRUE(copied == formatted);
+  const std::string start = " 0\r\n-0\r\n 0\r\n 0\r\n 5\r\n 0.5\r\n-0.5\r\n 1\r\n 1.5\r\n";
+  EXPECT_EQ(copied.substr(0, start.size()), start);
+}
+
+TEST(DataFile, OpeningWhatIsNotADataFileFails) {
+  TestApp t;
+  std::filesystem::create_directory(t.dir.path() / "DIR");
+  write_file(t.dir.path() / "SALES", " 1\r\n");
+  EXPECT_EQ(open_data_file(t.app, "C:\\SALES.").read(), 1);
+  for (const char* path : {"C:\\MISSING.DAT", "C:\\NODIR\\SALES.", "C:\\DIR", "Q:\\SALES."}) {
+    EXPECT_THROW(open_data_file(t.app, path), DiskError) << path;
+  }
+}
+
+TEST(DataWriter, RefusesWhatCouldNotBeReadBack) {
+  TestApp t;
+  DataWriter writer(t.app.disk_errors, t.files->create(t.dir.path() / "X.DAT", 0644));
+  EXPECT_THROW(writer.write(std::numeric_limits<double>::infinity()), DiskError);
+  EXPECT_THROW(writer.write(std::nan("")), DiskError);
+}
+
+TEST(DataFile, FailedReadWriteSyncOrCloseIsADiskError) {
+  const std::pair<FileOp, int> table[] = {
+      {FileOp::read, 2}, {FileOp::write, 2}, {FileOp::sync, 1}, {FileOp::close, 1}};
+  for (const auto& [op, k] : table) {
+    auto owned = std::make_unique<FaultyFileSystem>();
+    FaultyFileSystem& fs = *owned;
+    TestApp t(std::move(owned));
+    fs.fail_at(op, k);
+    write_file(t.dir.path() / "IN.DAT", std::string(200000, ' ') + "1");
+    const auto run = [&] {
+      DataReader reader = open_data_file(t.app, "C:\\IN.DAT");
+      DataWriter writer(t.app.disk_errors, t.files->create(t.dir.path() / "OUT.DAT", 0644));
+      while (!reader.at_end()) writer.write(reader.read());
+      for (int i = 0; i < 20000; ++i) writer.write(i);
+      writer.finish();
+    };
+    EXPECT_THROW(run(), DiskError) << static_cast<int>(op);
+    EXPECT_EQ(fs.failed(), op);
+  }
+}
+
+}  // namespace
+}  // namespace korvanel

@@ -1,0 +1,149 @@
+#include "number_format.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string_view>
+#include <vector>
+
+namespace korvanel {
+namespace {
+
+TEST(NumberFormat, ShortestTextWithABlankWhereTheSignWouldStand) {
+  const struct {
+    double value;
+    const char* text;
+  } table[] = {
+      {1.5, " 1.5"},
+      {-2, "-2"},
+      {0, " 0"},
+      {-0.0, "-0"},
+      {1e20, " 1e+20"},
+      {0.1, " 0.1"},
+      {1.0 / 3, " 0.3333333333333333"},
+      {-123456.75, "-123456.75"},
+      {1e-7, " 1e-07"},
+      {5e-324, " 5e-324"},
+      {-std::numeric_limits<double>::max(), "-1.7976931348623157e+308"},
+  };
+  for (const auto& row : table) EXPECT_EQ(format_value(row.value), row.text) << row.text;
+}
+
+// Every finite double, written and read back, is the same double to the last bit.
+TEST(NumberFormat, EveryFiniteDoubleReadsBackTheSame) {
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1.0,
+                                -1.0,
+                                0.1,
+                                -0.1,
+                                1.0 / 3,
+                                2.0 / 3,
+                                1.50,
+                                123456789012345678.0,
+                                1e22,
+                                1e23,
+                                9007199254740993.0,
+                                std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::lowest(),
+                                std::numeric_limits<double>::min(),
+                                std::numeric_limits<double>::denorm_min(),
+                                -std::numeric_limits<double>::denorm_min(),
+                                std::numeric_limits<double>::epsilon(),
+                                std::nextafter(std::numeric_limits<double>::min(), 0.0),
+                                std::nextafter(1.0, 2.0),
+                                std::nextafter(1.0, 0.0)};
+  std::mt19937_64 random(20240601);
+  for (int i = 0; i < 200000; ++i) {
+    const double value = std::bit_cast<double>(random());
+    if (std::isfinite(value)) values.push_back(value);
+  }
+  std::uniform_real_distribution<double> unit(-1000, 1000);
+  for (int i = 0; i < 20000; ++i) values.push_back(std::round(unit(random) * 100) / 100);
+  for (double value : values) {
+    const std::string text = format_value(value);
+    const auto back = parse_value(text);
+    ASSERT_TRUE(back.has_value()) << text;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(*back), std::bit_cast<std::uint64_t>(value)) << text;
+    ASSERT_LE(text.size(), kMaxValueText);
+  }
+}
+
+// Values with few decimals take a quicker way to their digits; the text must be the
+// one std::to_chars gives, to the character.
+TEST(NumberFormat, QuickDigitsAreTheShortestDigits) {
+  std::vector<double> values = {1e-3, std::nextafter(1e-3, 0.0), std::nextafter(1e-3, 1.0),
+                                0x1p50, std::nextafter(0x1p50, 0.0), 0x1p50 + 1, 0.1 + 0.2,
+                                100000, 10000, 1000000, 123000000, 1e15, 999999999999999,
+                                0.0012, 0.00999, 0.5, 0.25, 0.125, 9.999999999999999e14};
+  std::mt19937_64 random(99);
+  for (int i = 0; i < 300000; ++i) {
+    const int decimals = static_cast<int>(random() % 12);
+    const std::uint64_t digits = random() % (std::uint64_t{1} << (random() % 52 + 1));
+    values.push_back(static_cast<double>(digits) / std::pow(10.0, decimals));
+    values.push_back(-static_cast<double>(digits) * std::pow(10.0, random() % 8));
+    values.push_back(std::bit_cast<double>((random() & 0x3fffffffffffffffULL) | 0x3f00000000000000ULL));
+  }
+  for (double value : values) {
+    char expected[64];
+    const char* end = std::to_chars(expected, expected + sizeof expected, value).ptr;
+    const std::string text = format_value(value);
+    ASSERT_EQ(std::string_view(text).substr(std::signbit(value) ? 0 : 1), std::string_view(expected, end))
+        << text;
+  }
+}
+
+// Plain decimals take a quicker way to their double; it must be the nearest double, as
+// std::from_chars gives it.
+TEST(NumberFormat, QuickReadingIsExactReading) {
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 300000; ++i) {
+    std::string text = std::to_string(random() % 10000000000000000000ULL);
+    text.resize(random() % text.size() + 1);
+    const size_t point = random() % (text.size() + 1);
+    if (random() % 4 != 0) text.insert(point, ".");
+    if (random() % 8 == 0) text.insert(0, std::string(random() % 25, '0'));
+    double expected = 0;
+    ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), expected).ec, std::errc{});
+    const auto value = parse_value(text);
+    ASSERT_TRUE(value.has_value()) << text;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(*value), std::bit_cast<std::uint64_t>(expected))
+        << text;
+  }
+}
+
+TEST(NumberFormat, ReadsOnlyWholeValues) {
+  const struct {
+    const char* text;
+    std::optional<double> value;
+  } table[] = {
+      {"1.50", 1.5},       {"+7", 7},           {"-0", -0.0},        {"+.5", 0.5},
+      {"-.25", -0.25},     {"5.", 5},           {"1e3", 1000},       {"1E+3", 1000},
+      {"1D3", 1000},       {"2.5d-1", 0.25},    {"-1.5D+2", -150},   {"007", 7},
+      {"4.9e-324", 5e-324},
+      {"", {}},            {"+", {}},           {"-", {}},           {".", {}},
+      {"abc", {}},         {"1.2.3", {}},       {"nan", {}},         {"-nan", {}},
+      {"inf", {}},         {"-inf", {}},        {"infinity", {}},    {"--1", {}},
+      {"+-1", {}},         {"-+1", {}},         {"++1", {}},         {"1e999", {}},
+      {"-1e999", {}},      {"1e-400", {}},      {"1e", {}},          {"1D", {}},
+      {"1DD3", {}},        {"D3", {}},          {"0x10", {}},        {"1,5", {}},
+      {" 1\r\n", 1},       {"\t-1 ", -1},       {"1 2", {}},         {" ", {}},
+      {"1-2", {}},         {"1e3.5", {}},
+  };
+  for (const auto& row : table) {
+    const auto value = parse_value(row.text);
+    ASSERT_EQ(value.has_value(), row.value.has_value()) << '"' << row.text << '"';
+    if (value) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(*value), std::bit_cast<std::uint64_t>(*row.value))
+          << row.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvanel

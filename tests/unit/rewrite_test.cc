@@ -1,0 +1,365 @@
+#include "rewrite.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "faulty_file_system.h"
+#include "number_format.h"
+#include "signals.h"
+#include "test_app.h"
+
+namespace korvanel {
+namespace {
+
+using testing::FaultyFileSystem;
+using testing::FileOp;
+using testing::TestApp;
+using Values = std::vector<double>;
+
+void write_file(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string file_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string data_text(const Values& values) {
+  std::string text;
+  for (double value : values) text += format_value(value) + "\r\n";
+  return text;
+}
+
+// The file by value, as the suite reads it.
+Values values_of(const std::filesystem::path& path) {
+  DiskErrorHandling errors;
+  DataReader reader(errors, make_posix_file_system()->open_read(path));
+  Values values;
+  while (!reader.at_end()) values.push_back(reader.read());
+  return values;
+}
+
+// Every name under `directory`, with the directories in it.
+std::set<std::string> listing(const std::filesystem::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+    names.insert(std::filesystem::relative(entry.path(), directory).string());
+  }
+  return names;
+}
+
+void add_to(App& app, std::string_view full_path, std::string_view directory, Values added) {
+  rewrite_data_file(app, full_path, directory,
+                    [&](DataReader& data, DataWriter& temporary) {
+                      add_to_passes(data, temporary, added);
+                    });
+}
+
+void omit_from(App& app, std::string_view full_path, std::string_view directory, int fields,
+               int first, int last) {
+  rewrite_data_file(app, full_path, directory, [&](DataReader& data, DataWriter& temporary) {
+    omit_from_passes(data, temporary, fields, first, last);
+  });
+}
+
+// Runs `body` in a child process, for what must not touch this one (limits, signal
+// handlers); its return value is the child's exit status.
+int in_child(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int status = 100;
+    try {
+      status = body();
+    } catch (...) {
+    }
+    ::_exit(status);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(Rewrite, AddToCopiesEveryValueThenWritesTheNewOnes) {
+  const struct {
+    const char* directory;
+    const char* full_path;
+  } table[] = {{"C:\\DATA", "C:\\DATA\\SALES."}, {"C:\\DATA\\", "C:\\DATA\\SALES."}};
+  for (const auto& [directory, full_path] : table) {
+    TestApp t;
+    std::filesystem::create_directory(t.dir.path() / "DATA");
+    const auto data = t.dir.path() / "DATA" / "SALES";
+    // Written by another program: the rewrite leaves every value in the suite's format.
+    write_file(data, "1.50\r\n  -2\n3D2 +4\r\n\r\n\x1A junk");
+    add_to(t.app, full_path, directory, {7, -8.25, 0});
+    EXPECT_EQ(file_text(data), " 1.5\r\n-2\r\n 300\r\n 4\r\n 7\r\n-8.25\r\n 0\r\n") << directory;
+    EXPECT_EQ(listing(t.dir.path()), (std::set<std::string>{"DATA", "DATA/SALES"}));
+    EXPECT_TRUE(t.app.disk_errors.armed());
+  }
+}
+
+TEST(Rewrite, AddToAZeroByteFileWritesOnlyTheNewValues) {
+  TestApp t;
+  write_file(t.dir.path() / "EMPTY.DAT", "");
+  add_to(t.app, "C:\\EMPTY.DAT", "C:", {1, 2, 3});
+  EXPECT_EQ(values_of(t.dir.path() / "EMPTY.DAT"), (Values{1, 2, 3}));
+}
+
+TEST(Rewrite, OmitFromDropsTheRecordRange) {
+  const Values twelve = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  const struct {
+    int fields, first, last;
+    Values left;
+  } table[] = {
+      {3, 2, 3, {1, 2, 3, 10, 11, 12}},
+      {3, 1, 1, {4, 5, 6, 7, 8, 9, 10, 11, 12}},
+      {3, 4, 4, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {3, 1, 4, {}},
+      {1, 5, 7, {1, 2, 3, 4, 8, 9, 10, 11, 12}},
+      {2, 2, 5, {1, 2, 11, 12}},
+      {5, 2, 2, {1, 2, 3, 4, 5, 11, 12}},  // a file that does not fit: the rest is copied
+  };
+  for (const auto& row : table) {
+    TestApp t;
+    write_file(t.dir.path() / "SALES.DAT", data_text(twelve));
+    omit_from(t.app, "C:\\SALES.DAT", "C:\\", row.fields, row.first, row.last);
+    EXPECT_EQ(values_of(t.dir.path() / "SALES.DAT"), row.left)
+        << row.fields << " " << row.first << " " << row.last;
+    EXPECT_EQ(listing(t.dir.path()), std::set<std::string>{"SALES.DAT"});
+  }
+}
+
+TEST(Rewrite, OmitFromARangeTheFileDoesNotHoldFailsAndChangesNothing) {
+  for (int first : {4, 5}) {
+    TestApp t;
+    const std::string text = data_text({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    write_file(t.dir.path() / "SALES.DAT", text);
+    EXPECT_THROW(omit_from(t.app, "C:\\SALES.DAT", "C:", 3, first, 5), DiskError);
+    EXPECT_EQ(file_text(t.dir.path() / "SALES.DAT"), text);
+    EXPECT_EQ(listing(t.dir.path()), std::set<std::string>{"SALES.DAT"});
+  }
+}
+
+TEST(Rewrite, KeepsEveryValueOfALargeFile) {
+  TestApp t;
+  Values values;
+  for (int i = 0; i < 200000; ++i) values.push_back(i % 3 == 0 ? -i : i / 7.0);
+  write_file(t.dir.path() / "BIG.DAT", data_text(values));
+  add_to(t.app, "C:\\BIG.DAT", "C:", {0.5, -0.5});
+  values.insert(values.end(), {0.5, -0.5});
+  EXPECT_EQ(values_of(t.dir.path() / "BIG.DAT"), values);
+}
+
+TEST(Rewrite, KeepsThePermissionBits) {
+  const struct {
+    mode_t mode, umask;
+  } table[] = {{0640, 0077}, {0666, 0022}, {0600, 0}, {0444, 0022}};
+  for (const auto& row : table) {
+    TestApp t;
+    const auto data = t.dir.path() / "SALES.DAT";
+    write_file(data, " 1\r\n");
+    ::chmod(data.c_str(), row.mode);
+    const mode_t saved = ::umask(row.umask);
+    add_to(t.app, "C:\\SALES.DAT", "C:", {2});
+    ::umask(saved);
+    struct stat st {};
+    ASSERT_EQ(::stat(data.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, row.mode) << std::oct << row.mode;
+    EXPECT_EQ(values_of(data), (Values{1, 2}));
+  }
+}
+
+TEST(Rewrite, AStaleTemporaryFileIsOverwrittenAndGoes) {
+  TestApp t;
+  write_file(t.dir.path() / "SALES.DAT", " 1\r\n");
+  write_file(t.dir.path() / "DUMMY.DAT", std::string(100000, 'x'));
+  add_to(t.app, "C:\\SALES.DAT", "C:", {2});
+  EXPECT_EQ(file_text(t.dir.path() / "SALES.DAT"), " 1\r\n 2\r\n");
+  EXPECT_EQ(listing(t.dir.path()), std::set<std::string>{"SALES.DAT"});
+}
+
+TEST(Rewrite, ADataFileNamedLikeTheTemporaryFileKeepsItsValues) {
+  TestApp t;
+  std::filesystem::create_directory(t.dir.path() / "DATA");
+  const auto data = t.dir.path() / "DATA" / "DUMMY.DAT";
+  write_file(data, data_text({1, 2, 3, 4}));
+  write_file(t.dir.path() / "DATA" / "DUMMY.DAT.tmp", "a file of the user's");
+  ::chmod(data.c_str(), 0640);
+
+  add_to(t.app, "C:\\DATA\\DUMMY.DAT", "C:\\DATA\\", {5});
+  EXPECT_EQ(values_of(data), (Values{1, 2, 3, 4, 5}));
+  omit_from(t.app, "C:\\DATA\\DUMMY.DAT", "C:\\DATA", 1, 2, 3);
+  EXPECT_EQ(values_of(data), (Values{1, 4, 5}));
+
+  EXPECT_EQ(listing(t.dir.path()),
+            (std::set<std::string>{"DATA", "DATA/DUMMY.DAT", "DATA/DUMMY.DAT.tmp"}));
+  EXPECT_EQ(file_text(t.dir.path() / "DATA" / "DUMMY.DAT.tmp"), "a file of the user's");
+  EXPECT_EQ(std::filesystem::status(data).permissions(), std::filesystem::perms(0640));
+}
+
+TEST(Rewrite, ADataFileThatCannotBeOpenedCreatesNothing) {
+  const struct {
+    const char* full_path;
+    const char* directory;
+  } table[] = {
+      {"C:\\DATA\\MISSING.DAT", "C:\\DATA"},
+      {"C:\\NODIR\\SALES.DAT", "C:\\NODIR"},
+      {"Q:\\SALES.DAT", "Q:"},
+      {"C:\\DATA", "C:\\"},  // a directory is not a data file
+      {"C:\\DATA\\SALES.DAT", "Q:\\DATA"},  // the temporary file's drive is not ready
+  };
+  for (const auto& row : table) {
+    TestApp t;
+    std::filesystem::create_directory(t.dir.path() / "DATA");
+    write_file(t.dir.path() / "DATA" / "SALES.DAT", " 1\r\n");
+    const auto before = listing(t.dir.path());
+    EXPECT_THROW(add_to(t.app, row.full_path, row.directory, {2}), DiskError) << row.full_path;
+    EXPECT_EQ(listing(t.dir.path()), before) << row.full_path;
+    EXPECT_EQ(file_text(t.dir.path() / "DATA" / "SALES.DAT"), " 1\r\n");
+  }
+}
+
+TEST(Rewrite, AValueThatCannotBeReadLeavesTheFileAsItWas) {
+  Values many(100000, 1.25);
+  const std::string good = data_text(many);
+  for (const std::string& text : {"abc\r\n" + good, good + "1.2.3\r\n" + good, good + "nan\r\n",
+                                  good + "1e999\r\n", std::string("--1\r\n")}) {
+    TestApp t;
+    write_file(t.dir.path() / "SALES.DAT", text);
+    EXPECT_THROW(add_to(t.app, "C:\\SALES.DAT", "C:", {2}), DiskError);
+    EXPECT_EQ(file_text(t.dir.path() / "SALES.DAT"), text);
+    EXPECT_EQ(listing(t.dir.path()), std::set<std::string>{"SALES.DAT"});
+  }
+}
+
+// Each file operation of the rewrite is made to fail in turn: the data file stays as it
+// was, byte for byte, and no temporary file is left. Only the directory sync comes after
+// the one atomic rename, when the new contents are already in place.
+TEST(Rewrite, EveryFailurePointLeavesTheDataFileAsItWas) {
+  std::string old_text;
+  Values old_values;
+  for (int i = 0; i < 20000; ++i) {
+    old_text += std::to_string(i) + ".500\n";  // not the suite's format: a rewrite changes it
+    old_values.push_back(i + 0.5);
+  }
+  Values new_values = old_values;
+  new_values.push_back(-1);
+  std::set<FileOp> failed_ops;
+  for (int k = 1;; ++k) {
+    auto owned = std::make_unique<FaultyFileSystem>();
+    FaultyFileSystem& fs = *owned;
+    TestApp t(std::move(owned));
+    const auto data = t.dir.path() / "SALES.DAT";
+    write_file(data, old_text);
+    ::chmod(data.c_str(), 0640);
+    fs.fail_at(FileOp::any, k);
+    try {
+      add_to(t.app, "C:\\SALES.DAT", "C:", {-1});
+    } catch (const DiskError&) {
+      ASSERT_TRUE(fs.failed().has_value()) << k;
+      const FileOp op = *fs.failed();
+      failed_ops.insert(op);
+      if (op == FileOp::sync_directory) {
+        EXPECT_EQ(values_of(data), new_values);
+      } else {
+        EXPECT_EQ(file_text(data), old_text) << "operation " << k;
+      }
+      EXPECT_EQ(listing(t.dir.path()), std::set<std::string>{"SALES.DAT"}) << "operation " << k;
+      EXPECT_EQ(std::filesystem::status(data).permissions(), std::filesystem::perms(0640));
+      continue;
+    }
+    // Past the last operation: nothing failed, and the rewrite is whole.
+    EXPECT_FALSE(fs.failed().has_value());
+    EXPECT_EQ(values_of(data), new_values);
+    EXPECT_EQ(k, fs.calls(FileOp::any) + 1);
+    break;
+  }
+  EXPECT_EQ(failed_ops, (std::set<FileOp>{FileOp::open_read, FileOp::permissions, FileOp::create,
+                                          FileOp::read, FileOp::write, FileOp::sync,
+                                          FileOp::close, FileOp::replace,
+                                          FileOp::sync_directory}));
+}
+
+TEST(Rewrite, ATemporaryFileThatCannotBeRemovedIsLeftAfterTheFailure) {
+  auto owned = std::make_unique<FaultyFileSystem>();
+  FaultyFileSystem& fs = *owned;
+  TestApp t(std::move(owned));
+  write_file(t.dir.path() / "SALES.DAT", " 1\r\n");
+  fs.fail_at(FileOp::replace, 1);
+  fs.fail_at(FileOp::remove, 1);
+  EXPECT_THROW(add_to(t.app, "C:\\SALES.DAT", "C:", {2}), DiskError);
+  EXPECT_EQ(file_text(t.dir.path() / "SALES.DAT"), " 1\r\n");
+  // Harmless: the next rewrite in this directory overwrites it.
+  EXPECT_EQ(file_text(t.dir.path() / "DUMMY.DAT"), " 1\r\n 2\r\n");
+}
+
+// A real full disk, by way of the file size limit.
+TEST(Rewrite, AFileSizeLimitReachedWhileWritingLeavesTheFileAsItWas) {
+  TestApp t;
+  const auto data = t.dir.path() / "SALES.DAT";
+  const std::string text = data_text(Values(50000, -1.25));  // 350,000 bytes
+  write_file(data, text);
+  const int status = in_child([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{200000, 200000};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+    try {
+      add_to(t.app, "C:\\SALES.DAT", "C:", {2});
+    } catch (const DiskError&) {
+      return 0;
+    }
+    return 1;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(file_text(data), text);
+  EXPECT_EQ(listing(t.dir.path()), std::set<std::string>{"SALES.DAT"});
+}
+
+// The termination signals only set a flag: a rewrite under way is completed, and the
+// program acts on the signal at its next key wait.
+TEST(Rewrite, TerminationSignalsDoNotCutARewriteShort) {
+  TestApp t;
+  const auto data = t.dir.path() / "SALES.DAT";
+  Values values;
+  for (int i = 0; i < 30000; ++i) values.push_back(i * 0.25);
+  write_file(data, data_text(values));
+  const int status = in_child([&] {
+    signals::install();
+    int copied = 0;
+    rewrite_data_file(t.app, "C:\\SALES.DAT", "C:", [&](DataReader& in, DataWriter& out) {
+      ::raise(SIGTERM);
+      while (!in.at_end()) {
+        out.write(in.read());
+        if (++copied == 15000) {
+          ::raise(SIGINT);
+          ::raise(SIGHUP);
+        }
+      }
+      ::raise(SIGTERM);
+      out.write(-1);
+    });
+    return signals::pending_termination() == SIGTERM ? 0 : 3;
+  });
+  EXPECT_EQ(status, 0);
+  values.push_back(-1);
+  EXPECT_EQ(values_of(data), values);
+  EXPECT_EQ(listing(t.dir.path()), std::set<std::string>{"SALES.DAT"});
+}
+
+}  // namespace
+}  // namespace korvanel
