@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace korvanel {
@@ -14,11 +15,24 @@ namespace {
 constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr std::uint64_t kIntegerPowers[] = {
-    1ULL,           10ULL,           100ULL,           1000ULL,           10000ULL,
-    100000ULL,      1000000ULL,      10000000ULL,      100000000ULL,      1000000000ULL,
-    10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
-    1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL};
+constexpr std::uint64_t kIntegerPowers[] = {1ULL,
+                                            10ULL,
+                                            100ULL,
+                                            1000ULL,
+                                            10000ULL,
+                                            100000ULL,
+                                            1000000ULL,
+                                            10000000ULL,
+                                            100000000ULL,
+                                            1000000000ULL,
+                                            10000000000ULL,
+                                            100000000000ULL,
+                                            1000000000000ULL,
+                                            10000000000000ULL,
+                                            100000000000000ULL,
+                                            1000000000000000ULL,
+                                            10000000000000000ULL,
+                                            100000000000000000ULL};
 constexpr double kScaledLimit = 0x1p50;
 
 // Most values in data files have few decimals ("12", "-9441.53"); general shortest
@@ -54,8 +68,8 @@ char* write_few_decimals(char* out, double value) {
   // Drop the trailing zeros: what remains are the significant digits.
   auto digits = static_cast<std::uint64_t>(nearest);
   int zeros = 0;
-  for (const auto& [power, count] : {std::pair{100000000ULL, 8}, {10000ULL, 4}, {100ULL, 2},
-                                     {10ULL, 1}}) {
+  for (const auto& [power, count] :
+       {std::pair{100000000ULL, 8}, {10000ULL, 4}, {100ULL, 2}, {10ULL, 1}}) {
     // Selects rather than branches: whether a step applies follows no pattern.
     const std::uint64_t quotient = digits / power;
     const bool divisible = quotient * power == digits;
@@ -89,10 +103,9 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 std::uint32_t eight_digits(std::uint64_t values) {
   values = values * 10 + (values >> 8);
   constexpr std::uint64_t kMask = 0x000000FF000000FF;
-  return static_cast<std::uint32_t>(
-      ((values & kMask) * (100 + (1000000ULL << 32)) +
-       ((values >> 16) & kMask) * (1 + (10000ULL << 32))) >>
-      32);
+  return static_cast<std::uint32_t>(((values & kMask) * (100 + (1000000ULL << 32)) +
+                                     ((values >> 16) & kMask) * (1 + (10000ULL << 32))) >>
+                                    32);
 }
 
 // Adds the run of digits at `p` to `digits` (which may wrap around: callers check
@@ -150,16 +163,13 @@ const char* read_plain_decimal(const char* p, const char* last, double& magnitud
               (whole_digits == 1 || *first != '0') &&
               (point ? decimals > 0 && p[-1] != '0' : whole_digits <= 5 || p[-1] != '0');
   if (in_format && digits >= (1ULL << 49)) {
-    // Longer fractions: the value's rounding interval is under 2 units of the last digit
-    // wide. The text is the shortest when neither neighbour of that length reads back as
-    // the value (or it would not be the nearest), nor either decimal one digit shorter
-    // around it.
-    const auto reads_back = [magnitude](std::uint64_t candidate, int places) {
-      return static_cast<double>(candidate) / kPowers[places] == magnitude;
+    // Longer numbers: the value's rounding interval is under 2 units of the last digit
+    // wide, so the only other decimals of this length or shorter that may read back as
+    // the value are the two neighbours. When neither does, the text is the shortest.
+    const auto reads_back = [&](std::uint64_t candidate) {
+      return static_cast<double>(candidate) / kPowers[decimals] == magnitude;
     };
-    in_format = point && digits < (1ULL << 53) && !reads_back(digits - 1, decimals) &&
-                !reads_back(digits + 1, decimals) && !reads_back(digits / 10, decimals - 1) &&
-                !reads_back(digits / 10 + 1, decimals - 1);
+    in_format = digits < (1ULL << 53) && !reads_back(digits - 1) && !reads_back(digits + 1);
   }
   return p;
 }

@@ -29,9 +29,9 @@ inline constexpr std::size_t kNumberPadding = 8;
 // "nan", "inf", "--1", a value out of range). What follows the number is the caller's
 // to judge. A D exponent letter is rewritten to E in place. The text must be followed by
 // kNumberPadding readable bytes, the first of them not a digit nor a point, so that
-// digits can be read eight at a time. When `in_format` is given, it
-// tells whether the number's text is exactly what write_value_text writes for the value
-// (the blank before a non-negative value aside), so that it can be copied as it stands.
+// digits can be read eight at a time. When `in_format` is given, it tells whether the
+// number's text is exactly what write_value_text writes for the value (the blank before
+// a non-negative value aside), so that a copy can take the text as it stands.
 char* parse_number(char* first, char* last, double& value, bool* in_format = nullptr);
 
 // The value of a text that holds one value and at most blanks, tabs and line ends around

@@ -47,7 +47,9 @@ class PosixOutput : public OutputFile {
   bool close() override {
     const int fd = fd_;
     fd_ = -1;
-    return ::close(fd) == 0;
+    // Linux releases the descriptor even when a signal interrupts close, and the suite
+    // syncs before it closes: EINTR is no failure (and a second close would be wrong).
+    return ::close(fd) == 0 || errno == EINTR;
   }
 
  private:

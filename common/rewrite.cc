@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -32,19 +31,16 @@ class TemporaryFile {
 };
 
 // A name beside `data` that no file has: the data file is DUMMY.DAT itself, and neither it
-// nor a file of the user's may be emptied to make room for the temporary file.
+// nor a file of the user's may be emptied to make room for the temporary file. The process
+// id keeps two programs at work in one directory apart.
 std::filesystem::path unused_name_beside(App& app, const std::filesystem::path& data) {
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string suffix = ".";
-    for (const auto part : {static_cast<long long>(::getpid()), static_cast<long long>(stamp),
-                            static_cast<long long>(attempt)}) {
-      suffix += std::to_string(part);
-      suffix += '-';
-    }
-    suffix += "tmp";
     std::filesystem::path candidate = data;
-    candidate += suffix;
+    for (const long part : {static_cast<long>(::getpid()), static_cast<long>(attempt)}) {
+      candidate += ".";
+      candidate += std::to_string(part);
+    }
+    candidate += ".tmp";
     if (!app.files.permissions(candidate)) return candidate;
   }
   app.disk_errors.fail();
@@ -65,7 +61,8 @@ void rewrite_data_file(App& app, std::string_view full_path, std::string_view di
   const auto mode = app.files.permissions(*data_path);
   if (!mode) errors.fail();
 
-  const auto dummy_path = app.paths.map(with_separator(directory_text) + std::string(kTemporaryName));
+  const auto dummy_path =
+      app.paths.map(with_separator(directory_text) + std::string(kTemporaryName));
   if (!dummy_path) errors.fail();
   const std::filesystem::path temporary_path =
       dummy_path->lexically_normal() == data_path->lexically_normal()

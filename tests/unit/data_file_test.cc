@@ -94,8 +94,12 @@ TEST(DataReader, ReadsValuesAndRefusesAnythingElse) {
       {"+1 1D2 1d-1 2E1 2e-1", Values{1, 100, 0.1, 20, 0.2}},
       {"1.50\r\n 00.25 \r\n", Values{1.5, 0.25}},
       {"1\r\n\x1A", Values{1}},
-      {"1\x1A" "2 not a number", Values{1}},
-      {"\x1A" "1", Values{}},
+      {"1\x1A"
+       "2 not a number",
+       Values{1}},
+      {"\x1A"
+       "1",
+       Values{}},
       {"1\r\n2\r\n\x1A\x1A", Values{1, 2}},
       {"1\r\nabc\r\n", {}},
       {"1.2.3", {}},
@@ -147,7 +151,8 @@ TEST(DataReader, ValueAcrossTheBufferEnd) {
     }
   }
   for (size_t start : {size_t{0}, kDataBufferSize - 100}) {
-    const auto values = read_all(std::string(start, '\n') + longest_allowed + "\n", kDataBufferSize);
+    const auto values =
+        read_all(std::string(start, '\n') + longest_allowed + "\n", kDataBufferSize);
     ASSERT_TRUE(values) << start;
     EXPECT_EQ(*values, std::vector<double>{1.5});
     EXPECT_FALSE(read_all(std::string(start, '\n') + "0" + longest_allowed, kDataBufferSize))
@@ -159,7 +164,8 @@ TEST(DataReader, ValueAcrossTheBufferEnd) {
 TEST(DataFile, WrittenValuesReadBackTheSame) {
   TestApp t;
   std::mt19937_64 random(7);
-  std::vector<double> values = {0.0, -0.0, 1.5, -2, 1e20, std::numeric_limits<double>::denorm_min()};
+  std::vector<double> values = {0.0, -0.0, 1.5,
+                                -2,  1e20, std::numeric_limits<double>::denorm_min()};
   while (values.size() < 300000) {
     const double value = std::bit_cast<double>(random());
     if (std::isfinite(value)) values.push_back(value);
@@ -186,13 +192,41 @@ TEST(DataFile, WrittenValuesReadBackTheSame) {
 // A copied value whose text is already in the number format is copied as it stands:
 // the file must come out byte for byte as if every value were formatted again.
 TEST(DataWriter, CopyingWritesWhatFormattingWrites) {
-  std::vector<std::string> tokens = {
-      "0",       "-0",       "0.0",      "00",        "5.",        ".5",       "-.5",
-      "+1",      "1.50",     "0.5",      "-0.5",      "0.001",     "0.0010",   "0.0009",
-      "0.00123", "12345",    "123450",   "99999",     "100000",    "1000000",  "120",
-      "-120000", "1e5",      "1D5",      "007",       "0.1",       "-2",       "9007199254740993",
-      "562949953421311", "562949953421312", "5.62949953421311", "0.30000000000000004",
-      "123456789012.345", "1.00000000000000001", "4.9e-324"};
+  std::vector<std::string> tokens = {"0",
+                                     "-0",
+                                     "0.0",
+                                     "00",
+                                     "5.",
+                                     ".5",
+                                     "-.5",
+                                     "+1",
+                                     "1.50",
+                                     "0.5",
+                                     "-0.5",
+                                     "0.001",
+                                     "0.0010",
+                                     "0.0009",
+                                     "0.00123",
+                                     "12345",
+                                     "123450",
+                                     "99999",
+                                     "100000",
+                                     "1000000",
+                                     "120",
+                                     "-120000",
+                                     "1e5",
+                                     "1D5",
+                                     "007",
+                                     "0.1",
+                                     "-2",
+                                     "9007199254740993",
+                                     "562949953421311",
+                                     "562949953421312",
+                                     "5.62949953421311",
+                                     "0.30000000000000004",
+                                     "123456789012.345",
+                                     "1.00000000000000001",
+                                     "4.9e-324"};
   std::mt19937_64 random(11);
   for (int i = 0; i < 200000; ++i) {
     std::string digits = std::to_string(random() % 100000000000000000ULL);

@@ -77,23 +77,40 @@ TEST(NumberFormat, EveryFiniteDoubleReadsBackTheSame) {
 // Values with few decimals take a quicker way to their digits; the text must be the
 // one std::to_chars gives, to the character.
 TEST(NumberFormat, QuickDigitsAreTheShortestDigits) {
-  std::vector<double> values = {1e-3, std::nextafter(1e-3, 0.0), std::nextafter(1e-3, 1.0),
-                                0x1p50, std::nextafter(0x1p50, 0.0), 0x1p50 + 1, 0.1 + 0.2,
-                                100000, 10000, 1000000, 123000000, 1e15, 999999999999999,
-                                0.0012, 0.00999, 0.5, 0.25, 0.125, 9.999999999999999e14};
+  std::vector<double> values = {1e-3,
+                                std::nextafter(1e-3, 0.0),
+                                std::nextafter(1e-3, 1.0),
+                                0x1p50,
+                                std::nextafter(0x1p50, 0.0),
+                                0x1p50 + 1,
+                                0.1 + 0.2,
+                                100000,
+                                10000,
+                                1000000,
+                                123000000,
+                                1e15,
+                                999999999999999,
+                                0.0012,
+                                0.00999,
+                                0.5,
+                                0.25,
+                                0.125,
+                                9.999999999999999e14};
   std::mt19937_64 random(99);
   for (int i = 0; i < 300000; ++i) {
     const int decimals = static_cast<int>(random() % 12);
     const std::uint64_t digits = random() % (std::uint64_t{1} << (random() % 52 + 1));
     values.push_back(static_cast<double>(digits) / std::pow(10.0, decimals));
     values.push_back(-static_cast<double>(digits) * std::pow(10.0, random() % 8));
-    values.push_back(std::bit_cast<double>((random() & 0x3fffffffffffffffULL) | 0x3f00000000000000ULL));
+    values.push_back(
+        std::bit_cast<double>((random() & 0x3fffffffffffffffULL) | 0x3f00000000000000ULL));
   }
   for (double value : values) {
     char expected[64];
     const char* end = std::to_chars(expected, expected + sizeof expected, value).ptr;
     const std::string text = format_value(value);
-    ASSERT_EQ(std::string_view(text).substr(std::signbit(value) ? 0 : 1), std::string_view(expected, end))
+    ASSERT_EQ(std::string_view(text).substr(std::signbit(value) ? 0 : 1),
+              std::string_view(expected, end))
         << text;
   }
 }
@@ -112,37 +129,32 @@ TEST(NumberFormat, QuickReadingIsExactReading) {
     ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), expected).ec, std::errc{});
     const auto value = parse_value(text);
     ASSERT_TRUE(value.has_value()) << text;
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(*value), std::bit_cast<std::uint64_t>(expected))
-        << text;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(*value), std::bit_cast<std::uint64_t>(expected)) << text;
   }
 }
 
 TEST(NumberFormat, ReadsOnlyWholeValues) {
   const struct {
     const char* text;
-    std::optional<double> value;
-  } table[] = {
-      {"1.50", 1.5},       {"+7", 7},           {"-0", -0.0},        {"+.5", 0.5},
-      {"-.25", -0.25},     {"5.", 5},           {"1e3", 1000},       {"1E+3", 1000},
-      {"1D3", 1000},       {"2.5d-1", 0.25},    {"-1.5D+2", -150},   {"007", 7},
-      {"4.9e-324", 5e-324},
-      {"", {}},            {"+", {}},           {"-", {}},           {".", {}},
-      {"abc", {}},         {"1.2.3", {}},       {"nan", {}},         {"-nan", {}},
-      {"inf", {}},         {"-inf", {}},        {"infinity", {}},    {"--1", {}},
-      {"+-1", {}},         {"-+1", {}},         {"++1", {}},         {"1e999", {}},
-      {"-1e999", {}},      {"1e-400", {}},      {"1e", {}},          {"1D", {}},
-      {"1DD3", {}},        {"D3", {}},          {"0x10", {}},        {"1,5", {}},
-      {" 1\r\n", 1},       {"\t-1 ", -1},       {"1 2", {}},         {" ", {}},
-      {"1-2", {}},         {"1e3.5", {}},
+    double value;
+  } accepted[] = {
+      {"1.50", 1.5},     {"+7", 7},     {"-0", -0.0},         {"+.5", 0.5},  {"-.25", -0.25},
+      {"5.", 5},         {"1e3", 1000}, {"1E+3", 1000},       {"1D3", 1000}, {"2.5d-1", 0.25},
+      {"-1.5D+2", -150}, {"007", 7},    {"4.9e-324", 5e-324}, {" 1\r\n", 1}, {"\t-1 ", -1},
   };
-  for (const auto& row : table) {
+  for (const auto& row : accepted) {
     const auto value = parse_value(row.text);
-    ASSERT_EQ(value.has_value(), row.value.has_value()) << '"' << row.text << '"';
-    if (value) {
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(*value), std::bit_cast<std::uint64_t>(*row.value))
-          << row.text;
-    }
+    ASSERT_TRUE(value.has_value()) << '"' << row.text << '"';
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*value), std::bit_cast<std::uint64_t>(row.value))
+        << row.text;
   }
+  const char* refused[] = {
+      "",         "+",   "-",    ".",   "abc", "1.2.3", "nan",    "-nan",   "inf", "-inf",
+      "infinity", "--1", "+-1",  "-+1", "++1", "1e999", "-1e999", "1e-400", "1e",  "1D",
+      "1DD3",     "D3",  "0x10", "1,5", "1 2", " ",     "1-2",    "1e3.5",
+  };
+  for (const char* text : refused)
+    EXPECT_FALSE(parse_value(text).has_value()) << '"' << text << '"';
 }
 
 }  // namespace

@@ -64,10 +64,9 @@ std::set<std::string> listing(const std::filesystem::path& directory) {
 }
 
 void add_to(App& app, std::string_view full_path, std::string_view directory, Values added) {
-  rewrite_data_file(app, full_path, directory,
-                    [&](DataReader& data, DataWriter& temporary) {
-                      add_to_passes(data, temporary, added);
-                    });
+  rewrite_data_file(app, full_path, directory, [&](DataReader& data, DataWriter& temporary) {
+    add_to_passes(data, temporary, added);
+  });
 }
 
 void omit_from(App& app, std::string_view full_path, std::string_view directory, int fields,
@@ -126,12 +125,9 @@ TEST(Rewrite, OmitFromDropsTheRecordRange) {
     int fields, first, last;
     Values left;
   } table[] = {
-      {3, 2, 3, {1, 2, 3, 10, 11, 12}},
-      {3, 1, 1, {4, 5, 6, 7, 8, 9, 10, 11, 12}},
-      {3, 4, 4, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
-      {3, 1, 4, {}},
-      {1, 5, 7, {1, 2, 3, 4, 8, 9, 10, 11, 12}},
-      {2, 2, 5, {1, 2, 11, 12}},
+      {3, 2, 3, {1, 2, 3, 10, 11, 12}},          {3, 1, 1, {4, 5, 6, 7, 8, 9, 10, 11, 12}},
+      {3, 4, 4, {1, 2, 3, 4, 5, 6, 7, 8, 9}},    {3, 1, 4, {}},
+      {1, 5, 7, {1, 2, 3, 4, 8, 9, 10, 11, 12}}, {2, 2, 5, {1, 2, 11, 12}},
       {5, 2, 2, {1, 2, 3, 4, 5, 11, 12}},  // a file that does not fit: the rest is copied
   };
   for (const auto& row : table) {
@@ -198,7 +194,9 @@ TEST(Rewrite, ADataFileNamedLikeTheTemporaryFileKeepsItsValues) {
   std::filesystem::create_directory(t.dir.path() / "DATA");
   const auto data = t.dir.path() / "DATA" / "DUMMY.DAT";
   write_file(data, data_text({1, 2, 3, 4}));
-  write_file(t.dir.path() / "DATA" / "DUMMY.DAT.tmp", "a file of the user's");
+  // A file of the user's under the first name the temporary file would take.
+  const std::string users = "DUMMY.DAT." + std::to_string(::getpid()) + ".0.tmp";
+  write_file(t.dir.path() / "DATA" / users, "a file of the user's");
   ::chmod(data.c_str(), 0640);
 
   add_to(t.app, "C:\\DATA\\DUMMY.DAT", "C:\\DATA\\", {5});
@@ -207,8 +205,8 @@ TEST(Rewrite, ADataFileNamedLikeTheTemporaryFileKeepsItsValues) {
   EXPECT_EQ(values_of(data), (Values{1, 4, 5}));
 
   EXPECT_EQ(listing(t.dir.path()),
-            (std::set<std::string>{"DATA", "DATA/DUMMY.DAT", "DATA/DUMMY.DAT.tmp"}));
-  EXPECT_EQ(file_text(t.dir.path() / "DATA" / "DUMMY.DAT.tmp"), "a file of the user's");
+            (std::set<std::string>{"DATA", "DATA/DUMMY.DAT", "DATA/" + users}));
+  EXPECT_EQ(file_text(t.dir.path() / "DATA" / users), "a file of the user's");
   EXPECT_EQ(std::filesystem::status(data).permissions(), std::filesystem::perms(0640));
 }
 
@@ -220,7 +218,7 @@ TEST(Rewrite, ADataFileThatCannotBeOpenedCreatesNothing) {
       {"C:\\DATA\\MISSING.DAT", "C:\\DATA"},
       {"C:\\NODIR\\SALES.DAT", "C:\\NODIR"},
       {"Q:\\SALES.DAT", "Q:"},
-      {"C:\\DATA", "C:\\"},  // a directory is not a data file
+      {"C:\\DATA", "C:\\"},                 // a directory is not a data file
       {"C:\\DATA\\SALES.DAT", "Q:\\DATA"},  // the temporary file's drive is not ready
   };
   for (const auto& row : table) {
@@ -290,9 +288,8 @@ TEST(Rewrite, EveryFailurePointLeavesTheDataFileAsItWas) {
     break;
   }
   EXPECT_EQ(failed_ops, (std::set<FileOp>{FileOp::open_read, FileOp::permissions, FileOp::create,
-                                          FileOp::read, FileOp::write, FileOp::sync,
-                                          FileOp::close, FileOp::replace,
-                                          FileOp::sync_directory}));
+                                          FileOp::read, FileOp::write, FileOp::sync, FileOp::close,
+                                          FileOp::replace, FileOp::sync_directory}));
 }
 
 TEST(Rewrite, ATemporaryFileThatCannotBeRemovedIsLeftAfterTheFailure) {
