@@ -30,6 +30,14 @@ class OutputFile {
   virtual bool close() = 0;
 };
 
+// Which file a path leads to, links followed: two paths with the same identity are
+// one file.
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 struct DirectoryEntry {
   std::string name;
   bool is_directory = false;
@@ -43,6 +51,8 @@ class FileSystem {
   virtual std::unique_ptr<OutputFile> create(const std::filesystem::path& path, mode_t mode) = 0;
   // Permission bits of an existing file.
   virtual std::optional<mode_t> permissions(const std::filesystem::path& path) = 0;
+  // Nothing when no file is there.
+  virtual std::optional<FileIdentity> identity(const std::filesystem::path& path) = 0;
   // Renames over `to` in one atomic step.
   virtual bool replace(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
   // Renames only when no file named `to` exists.

@@ -82,6 +82,12 @@ class PosixFileSystem : public FileSystem {
     return st.st_mode & 07777;
   }
 
+  std::optional<FileIdentity> identity(const std::filesystem::path& path) override {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino};
+  }
+
   bool replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
     return ::rename(from.c_str(), to.c_str()) == 0;
   }

@@ -64,10 +64,13 @@ void rewrite_data_file(App& app, std::string_view full_path, std::string_view di
   const auto dummy_path =
       app.paths.map(with_separator(directory_text) + std::string(kTemporaryName));
   if (!dummy_path) errors.fail();
-  const std::filesystem::path temporary_path =
-      dummy_path->lexically_normal() == data_path->lexically_normal()
-          ? unused_name_beside(app, *data_path)
-          : *dummy_path;
+  // DUMMY.DAT may be the data file itself, under its own name or through a link: creating
+  // it would empty the data file before it is read.
+  const auto data_identity = app.files.identity(*data_path);
+  if (!data_identity) errors.fail();
+  const std::filesystem::path temporary_path = app.files.identity(*dummy_path) == data_identity
+                                                   ? unused_name_beside(app, *data_path)
+                                                   : *dummy_path;
 
   auto output = app.files.create(temporary_path, *mode);
   if (!output) errors.fail();

@@ -58,6 +58,9 @@ class FaultyFileSystem : public FileSystem {
     if (fails(FileOp::permissions)) return std::nullopt;
     return real_->permissions(path);
   }
+  std::optional<FileIdentity> identity(const std::filesystem::path& path) override {
+    return real_->identity(path);
+  }
   bool replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
     return !fails(FileOp::replace) && real_->replace(from, to);
   }

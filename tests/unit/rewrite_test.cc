@@ -210,6 +210,23 @@ TEST(Rewrite, ADataFileNamedLikeTheTemporaryFileKeepsItsValues) {
   EXPECT_EQ(std::filesystem::status(data).permissions(), std::filesystem::perms(0640));
 }
 
+TEST(Rewrite, ATemporaryNameThatLinksToTheDataFileNeverEmptiesIt) {
+  for (const bool symbolic : {false, true}) {
+    TestApp t;
+    const auto data = t.dir.path() / "SALES.DAT";
+    write_file(data, data_text({1, 2, 3}));
+    if (symbolic) {
+      std::filesystem::create_symlink("SALES.DAT", t.dir.path() / "DUMMY.DAT");
+    } else {
+      std::filesystem::create_hard_link(data, t.dir.path() / "DUMMY.DAT");
+    }
+    add_to(t.app, "C:\SALES.DAT", "C:", {4});
+    EXPECT_EQ(values_of(data), (Values{1, 2, 3, 4})) << symbolic;
+    omit_from(t.app, "C:\SALES.DAT", "C:", 1, 1, 1);
+    EXPECT_EQ(values_of(data), (Values{2, 3, 4})) << symbolic;
+  }
+}
+
 TEST(Rewrite, ADataFileThatCannotBeOpenedCreatesNothing) {
   const struct {
     const char* full_path;
