@@ -13,9 +13,13 @@
 #include "binaries.h"
 #include "scratch_dir.h"
 #include "terminal.h"
+#include "test_files.h"
 
 namespace korvanel::e2e {
 namespace {
+
+using testing::file_text;
+using testing::file_values;
 
 namespace fs = std::filesystem;
 
@@ -24,20 +28,6 @@ fs::path data_file(const ScratchDir& dir, std::string_view text) {
   const fs::path path = dir.path() / "DATA" / "SALES.DAT";
   std::ofstream(path, std::ios::binary) << text;
   return path;
-}
-
-std::string file_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<double> file_values(const fs::path& path) {
-  std::istringstream in(file_text(path));
-  std::vector<double> values;
-  for (double v; in >> v;) values.push_back(v);
-  return values;
 }
 
 bool reversed(const Cell& cell) { return cell.foreground == 0 && cell.background == 7; }

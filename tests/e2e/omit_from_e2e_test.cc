@@ -11,9 +11,13 @@
 #include "binaries.h"
 #include "scratch_dir.h"
 #include "terminal.h"
+#include "test_files.h"
 
 namespace korvanel::e2e {
 namespace {
+
+using testing::file_text;
+using testing::file_values;
 
 namespace fs = std::filesystem;
 
@@ -32,20 +36,6 @@ fs::path data_file(const ScratchDir& dir, int count) {
   std::ofstream out(path, std::ios::binary);
   for (int v = 1; v <= count; ++v) out << ' ' << v << "\r\n";
   return path;
-}
-
-std::vector<double> file_values(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<double> values;
-  for (double v; in >> v;) values.push_back(v);
-  return values;
-}
-
-std::string file_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 std::vector<std::string> entries(const fs::path& directory) {

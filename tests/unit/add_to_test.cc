@@ -8,32 +8,18 @@
 
 #include "field_names_screen.h"
 #include "messages.h"
+#include "test_files.h"
 #include "test_app.h"
 
 namespace korvanel {
 namespace {
 
+using testing::file_text;
+using testing::file_values;
+using testing::write_file;
+
 using testing::script;
 using testing::TestApp;
-
-std::string read_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_bytes(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::vector<double> values_of(const std::filesystem::path& path) {
-  std::istringstream in(read_bytes(path));
-  std::vector<double> values;
-  for (double v; in >> v;) values.push_back(v);
-  return values;
-}
 
 // Runs Add To with the scripted keys; returns the screens seen at each key wait.
 std::vector<std::string> run_add_to(TestApp& t, std::string_view keys) {
@@ -50,11 +36,11 @@ constexpr const char* kForm = "C:\\DATA<Enter>SALES.DAT<Enter>3<F10>";
 TEST(AddTo, AppendsTheTypedRecordsAfterTheOldValues) {
   TestApp t;
   const auto file = t.dir.path() / "DATA" / "SALES.DAT";
-  write_bytes(file, "1\r\n2.50\n  -3\r\n4\r\n5\r\n6\r\n");
+  write_file(file, "1\r\n2.50\n  -3\r\n4\r\n5\r\n6\r\n");
   const auto screens = run_add_to(
       t, std::string(kForm) + "A<Enter>B<Enter>C<F10>" "7<Enter>-8.5<Enter>.25<F10>" "10<Enter>11<Enter>12<Ins><F10>k");
-  EXPECT_EQ(values_of(file), (std::vector<double>{1, 2.5, -3, 4, 5, 6, 7, -8.5, 0.25, 10, 11, 12}));
-  EXPECT_EQ(read_bytes(file).substr(0, 12), " 1\r\n 2.5\r\n-3");
+  EXPECT_EQ(file_values(file), (std::vector<double>{1, 2.5, -3, 4, 5, 6, 7, -8.5, 0.25, 10, 11, 12}));
+  EXPECT_EQ(file_text(file).substr(0, 12), " 1\r\n 2.5\r\n-3");
   EXPECT_FALSE(std::filesystem::exists(t.dir.path() / "DATA" / "DUMMY.DAT"));
   EXPECT_EQ(screens.back(), "\n\n\n\n\n\n        ADDITION MADE TO C:\\DATA\\SALES.DAT\n"
                             "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n"
@@ -67,7 +53,7 @@ TEST(AddTo, MissingDataFileIsReportedBeforeAnythingIsTyped) {
                            "C:\\NODIR<Enter>SALES.DAT<Enter>1<F10>",
                            "A:<Enter>SALES.DAT<Enter>1<F10>", "C:\\DATA<Enter>SUB<Enter>1<F10>"}) {
     TestApp t;
-    write_bytes(t.dir.path() / "DATA" / "SALES.DAT", " 1\r\n");
+    write_file(t.dir.path() / "DATA" / "SALES.DAT", " 1\r\n");
     std::filesystem::create_directory(t.dir.path() / "DATA" / "SUB");
     script(t.console, form);
     EXPECT_THROW(add_to(t.app), DiskError) << form;
@@ -79,24 +65,24 @@ TEST(AddTo, MissingDataFileIsReportedBeforeAnythingIsTyped) {
 TEST(AddTo, EndInTheReadyBoxWritesNothing) {
   TestApp t;
   const auto file = t.dir.path() / "DATA" / "SALES.DAT";
-  write_bytes(file, "1.50\r\n");
+  write_file(file, "1.50\r\n");
   const auto screens = run_add_to(t, std::string(kForm) + "A<Enter>B<Enter>C<F10>7<Ins><End>");
-  EXPECT_EQ(read_bytes(file), "1.50\r\n");
+  EXPECT_EQ(file_text(file), "1.50\r\n");
   EXPECT_FALSE(std::filesystem::exists(t.dir.path() / "DATA" / "DUMMY.DAT"));
 }
 
 TEST(AddTo, InsOnAnUntouchedRecordAddsZerosToAnEmptyFile) {
   TestApp t;
   const auto file = t.dir.path() / "DATA" / "SALES.DAT";
-  write_bytes(file, "");
+  write_file(file, "");
   run_add_to(t, std::string(kForm) + "A<Enter>B<Enter>C<F10><F10><Ins><F10>k");
   // F10 on record 1 made record 2 part of the set.
-  EXPECT_EQ(values_of(file), std::vector<double>(6, 0.0));
+  EXPECT_EQ(file_values(file), std::vector<double>(6, 0.0));
 }
 
 TEST(AddTo, RecordScreenIsDrawnAfreshWithStoredValuesInTheNumberFormat) {
   TestApp t;
-  write_bytes(t.dir.path() / "DATA" / "SALES.DAT", "");
+  write_file(t.dir.path() / "DATA" / "SALES.DAT", "");
   std::vector<std::string> screens;
   t.console.on_wait([&](const MemoryConsole& c) {
     if (c.cursor_shape() != CursorShape::Hidden) screens.push_back(c.screen());
@@ -127,26 +113,26 @@ TEST(AddTo, RecordScreenIsDrawnAfreshWithStoredValuesInTheNumberFormat) {
 TEST(AddTo, NavigationBetweenRecordsKeepsWhatWasTyped) {
   TestApp t;
   const auto file = t.dir.path() / "DATA" / "ONE";
-  write_bytes(file, "");
+  write_file(file, "");
   // N = 1: five records, back to record 3, forward to 4 (holding 4), Ins, PgDn in the
   // box shows record 4 again, Ins, F10 writes all five.
   run_add_to(t, "C:\\DATA<Enter>ONE<Enter>1<F10>V<F10>"
                 "1<F10>2<F10>3<F10>4<F10>5<PgDn><PgDn><F10><Ins><PgDn><Ins><F10>k");
-  EXPECT_EQ(values_of(file), (std::vector<double>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(file_values(file), (std::vector<double>{1, 2, 3, 4, 5}));
 }
 
 TEST(AddTo, PgDnOnRecordOneShowsRecordOneAgain) {
   TestApp t;
   const auto file = t.dir.path() / "DATA" / "ONE";
-  write_bytes(file, " 9\r\n");
+  write_file(file, " 9\r\n");
   run_add_to(t, "C:\\DATA<Enter>ONE<Enter>2<F10>V<Enter>W<F10>1<PgDn><PgDn><Enter>2<Ins><F10>k");
-  EXPECT_EQ(values_of(file), (std::vector<double>{9, 1, 2}));
+  EXPECT_EQ(file_values(file), (std::vector<double>{9, 1, 2}));
 }
 
 TEST(AddTo, RecordLimitStopsInputWithItsBoxAndWritesEveryRecord) {
   TestApp t;
   const auto file = t.dir.path() / "DATA" / "BIG.DAT";
-  write_bytes(file, "");
+  write_file(file, "");
   std::string keys = "C:\\DATA<Enter>BIG.DAT<Enter>5<F10>A<Enter>B<Enter>C<Enter>D<Enter>E<F10>";
   for (int r = 1; r <= 1994; ++r) keys += "7<Enter><Enter><Enter><Enter>-1<F10>";
   // limit box, key; ready box: PgDn shows the limit box again; key; F10 writes; key.
@@ -166,7 +152,7 @@ TEST(AddTo, RecordLimitStopsInputWithItsBoxAndWritesEveryRecord) {
   EXPECT_NE(boxes[0].find("Record: 1994"), std::string::npos);
   EXPECT_NE(boxes[0].find("║    PROGRAM LIMIT REACHED   ║"), std::string::npos);
   EXPECT_NE(boxes[0].find("║     NO MORE DATA INPUT!    ║"), std::string::npos);
-  const auto values = values_of(file);
+  const auto values = file_values(file);
   ASSERT_EQ(values.size(), 1994u * 5);
   for (size_t i = 0; i < values.size(); i += 5) {
     ASSERT_EQ(values[i], 7);
@@ -176,7 +162,7 @@ TEST(AddTo, RecordLimitStopsInputWithItsBoxAndWritesEveryRecord) {
 
 TEST(AddTo, ReadyBoxAfterTheLimitBoxLeavesItsLowerRowsInSight) {
   TestApp t;
-  write_bytes(t.dir.path() / "X", "");
+  write_file(t.dir.path() / "X", "");
   std::string keys = "C:<Enter>X<Enter>1<F10>V<F10>";
   for (int r = 1; r <= 1994; ++r) keys += "<F10>";
   keys += "k";

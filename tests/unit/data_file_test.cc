@@ -1,6 +1,7 @@
 #include "data_file.h"
 
 #include <gtest/gtest.h>
+#include "test_files.h"
 
 #include <bit>
 #include <cmath>
@@ -19,6 +20,9 @@
 
 namespace korvanel {
 namespace {
+
+using testing::file_text;
+using testing::write_file;
 
 using testing::FaultyFileSystem;
 using testing::FileOp;
@@ -67,17 +71,6 @@ std::optional<std::vector<double>> read_all(const std::string& text, size_t chun
     return std::nullopt;
   }
   return values;
-}
-
-void write_file(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string file_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 TEST(DataReader, ReadsValuesAndRefusesAnythingElse) {

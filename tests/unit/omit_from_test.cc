@@ -1,6 +1,7 @@
 #include "omit_from.h"
 
 #include <gtest/gtest.h>
+#include "test_files.h"
 
 #include <fstream>
 #include <optional>
@@ -15,6 +16,9 @@
 
 namespace korvanel {
 namespace {
+
+using testing::file_text;
+using testing::file_values;
 
 using testing::script;
 using testing::TestApp;
@@ -31,21 +35,6 @@ std::vector<double> values_outside(int count, int first_removed, int last_remove
   for (int v = 1; v <= count; ++v) {
     if (v < first_removed || v > last_removed) values.push_back(v);
   }
-  return values;
-}
-
-std::string file_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<double> file_values(const std::filesystem::path& path) {
-  std::istringstream in(file_text(path));
-  std::vector<double> values;
-  for (double v; in >> v;) values.push_back(v);
-  EXPECT_TRUE(in.eof()) << path << " holds something that is not a value";
   return values;
 }
 

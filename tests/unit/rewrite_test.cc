@@ -19,39 +19,24 @@
 #include "number_format.h"
 #include "signals.h"
 #include "test_app.h"
+#include "test_files.h"
 
 namespace korvanel {
 namespace {
+
+using testing::file_text;
+using testing::file_values;
+using testing::write_file;
 
 using testing::FaultyFileSystem;
 using testing::FileOp;
 using testing::TestApp;
 using Values = std::vector<double>;
 
-void write_file(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string file_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string data_text(const Values& values) {
   std::string text;
   for (double value : values) text += format_value(value) + "\r\n";
   return text;
-}
-
-// The file by value, as the suite reads it.
-Values values_of(const std::filesystem::path& path) {
-  DiskErrorHandling errors;
-  DataReader reader(errors, make_posix_file_system()->open_read(path));
-  Values values;
-  while (!reader.at_end()) values.push_back(reader.read());
-  return values;
 }
 
 // Every name under `directory`, with the directories in it.
@@ -116,7 +101,7 @@ TEST(Rewrite, AddToAZeroByteFileWritesOnlyTheNewValues) {
   TestApp t;
   write_file(t.dir.path() / "EMPTY.DAT", "");
   add_to(t.app, "C:\\EMPTY.DAT", "C:", {1, 2, 3});
-  EXPECT_EQ(values_of(t.dir.path() / "EMPTY.DAT"), (Values{1, 2, 3}));
+  EXPECT_EQ(file_values(t.dir.path() / "EMPTY.DAT"), (Values{1, 2, 3}));
 }
 
 TEST(Rewrite, OmitFromDropsTheRecordRange) {
@@ -134,7 +119,7 @@ TEST(Rewrite, OmitFromDropsTheRecordRange) {
     TestApp t;
     write_file(t.dir.path() / "SALES.DAT", data_text(twelve));
     omit_from(t.app, "C:\\SALES.DAT", "C:\\", row.fields, row.first, row.last);
-    EXPECT_EQ(values_of(t.dir.path() / "SALES.DAT"), row.left)
+    EXPECT_EQ(file_values(t.dir.path() / "SALES.DAT"), row.left)
         << row.fields << " " << row.first << " " << row.last;
     EXPECT_EQ(listing(t.dir.path()), std::set<std::string>{"SALES.DAT"});
   }
@@ -158,7 +143,7 @@ TEST(Rewrite, KeepsEveryValueOfALargeFile) {
   write_file(t.dir.path() / "BIG.DAT", data_text(values));
   add_to(t.app, "C:\\BIG.DAT", "C:", {0.5, -0.5});
   values.insert(values.end(), {0.5, -0.5});
-  EXPECT_EQ(values_of(t.dir.path() / "BIG.DAT"), values);
+  EXPECT_EQ(file_values(t.dir.path() / "BIG.DAT"), values);
 }
 
 TEST(Rewrite, KeepsThePermissionBits) {
@@ -176,7 +161,7 @@ TEST(Rewrite, KeepsThePermissionBits) {
     struct stat st {};
     ASSERT_EQ(::stat(data.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, row.mode) << std::oct << row.mode;
-    EXPECT_EQ(values_of(data), (Values{1, 2}));
+    EXPECT_EQ(file_values(data), (Values{1, 2}));
   }
 }
 
@@ -200,9 +185,9 @@ TEST(Rewrite, ADataFileNamedLikeTheTemporaryFileKeepsItsValues) {
   ::chmod(data.c_str(), 0640);
 
   add_to(t.app, "C:\\DATA\\DUMMY.DAT", "C:\\DATA\\", {5});
-  EXPECT_EQ(values_of(data), (Values{1, 2, 3, 4, 5}));
+  EXPECT_EQ(file_values(data), (Values{1, 2, 3, 4, 5}));
   omit_from(t.app, "C:\\DATA\\DUMMY.DAT", "C:\\DATA", 1, 2, 3);
-  EXPECT_EQ(values_of(data), (Values{1, 4, 5}));
+  EXPECT_EQ(file_values(data), (Values{1, 4, 5}));
 
   EXPECT_EQ(listing(t.dir.path()),
             (std::set<std::string>{"DATA", "DATA/DUMMY.DAT", "DATA/" + users}));
@@ -220,10 +205,10 @@ TEST(Rewrite, ATemporaryNameThatLinksToTheDataFileNeverEmptiesIt) {
     } else {
       std::filesystem::create_hard_link(data, t.dir.path() / "DUMMY.DAT");
     }
-    add_to(t.app, "C:\SALES.DAT", "C:", {4});
-    EXPECT_EQ(values_of(data), (Values{1, 2, 3, 4})) << symbolic;
-    omit_from(t.app, "C:\SALES.DAT", "C:", 1, 1, 1);
-    EXPECT_EQ(values_of(data), (Values{2, 3, 4})) << symbolic;
+    add_to(t.app, "C:\\SALES.DAT", "C:", {4});
+    EXPECT_EQ(file_values(data), (Values{1, 2, 3, 4})) << symbolic;
+    omit_from(t.app, "C:\\SALES.DAT", "C:", 1, 1, 1);
+    EXPECT_EQ(file_values(data), (Values{2, 3, 4})) << symbolic;
   }
 }
 
@@ -290,7 +275,7 @@ TEST(Rewrite, EveryFailurePointLeavesTheDataFileAsItWas) {
       const FileOp op = *fs.failed();
       failed_ops.insert(op);
       if (op == FileOp::sync_directory) {
-        EXPECT_EQ(values_of(data), new_values);
+        EXPECT_EQ(file_values(data), new_values);
       } else {
         EXPECT_EQ(file_text(data), old_text) << "operation " << k;
       }
@@ -300,7 +285,7 @@ TEST(Rewrite, EveryFailurePointLeavesTheDataFileAsItWas) {
     }
     // Past the last operation: nothing failed, and the rewrite is whole.
     EXPECT_FALSE(fs.failed().has_value());
-    EXPECT_EQ(values_of(data), new_values);
+    EXPECT_EQ(file_values(data), new_values);
     EXPECT_EQ(k, fs.calls(FileOp::any) + 1);
     break;
   }
@@ -371,7 +356,7 @@ TEST(Rewrite, TerminationSignalsDoNotCutARewriteShort) {
   });
   EXPECT_EQ(status, 0);
   values.push_back(-1);
-  EXPECT_EQ(values_of(data), values);
+  EXPECT_EQ(file_values(data), values);
   EXPECT_EQ(listing(t.dir.path()), std::set<std::string>{"SALES.DAT"});
 }
 
