@@ -25,9 +25,14 @@ bench:
 	cmake --build build -j $(JOBS) --target korvanel_bench
 	bench/run.sh build/bin/korvanel_bench
 
+# The programs go together into one directory: each starts the others from its own.
+PROGRAMS = korvanel brindak quolmer vorselt
+
 install: all
 	install -d $(DESTDIR)$(PREFIX)/bin
-	install -m 755 build/bin/korvanel $(DESTDIR)$(PREFIX)/bin/
+	for p in $(PROGRAMS); do \
+	  if [ -f build/bin/$$p ]; then install -m 755 -s build/bin/$$p $(DESTDIR)$(PREFIX)/bin/; fi; \
+	done
 
 clean:
 	rm -rf build build-test
