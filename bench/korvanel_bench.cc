@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
     if (command == "generate") {
       const PathMap paths(std::filesystem::current_path(), "", {});
       App app{console, *files, paths, launcher, {}};
-      auto file = files->create(argv[2], 0644);
+      files->remove(argv[2]);  // a file from an earlier run
+      auto file = files->create_new(argv[2], 0644);
       if (!file) app.disk_errors.fail();
       DataWriter writer(app.disk_errors, std::move(file));
       const std::uint64_t count = std::strtoull(argv[3], nullptr, 10);

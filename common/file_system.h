@@ -46,9 +46,15 @@ struct DirectoryEntry {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+  // Opens a regular file; anything else (a directory, a pipe, a device) is refused
+  // rather than waited on.
   virtual std::unique_ptr<InputFile> open_read(const std::filesystem::path& path) = 0;
-  // Creates the file, or empties one that exists, with the given permission bits.
-  virtual std::unique_ptr<OutputFile> create(const std::filesystem::path& path, mode_t mode) = 0;
+  // Creates a new file with the given permission bits; fails when the name exists, so
+  // nothing is ever written through an old file, link or pipe of that name.
+  virtual std::unique_ptr<OutputFile> create_new(const std::filesystem::path& path,
+                                                 mode_t mode) = 0;
+  // The file a path leads to once every symbolic link is followed.
+  virtual std::optional<std::filesystem::path> resolve(const std::filesystem::path& path) = 0;
   // Permission bits of an existing file.
   virtual std::optional<mode_t> permissions(const std::filesystem::path& path) = 0;
   // Nothing when no file is there.

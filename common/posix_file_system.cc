@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 
 #include "file_system.h"
@@ -59,21 +60,38 @@ class PosixOutput : public OutputFile {
 class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<InputFile> open_read(const std::filesystem::path& path) override {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a named pipe would wait for a writer for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
       ::close(fd);
       return nullptr;
     }
     return std::make_unique<PosixInput>(fd);
   }
 
-  std::unique_ptr<OutputFile> create(const std::filesystem::path& path, mode_t mode) override {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  std::unique_ptr<OutputFile> create_new(const std::filesystem::path& path, mode_t mode) override {
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) return nullptr;
-    ::fchmod(fd, mode);  // the umask must not narrow a data file's bits
+    // The umask must not narrow a data file's bits.
+    if (::fchmod(fd, mode) != 0) {
+      ::close(fd);
+      ::unlink(path.c_str());
+      return nullptr;
+    }
     return std::make_unique<PosixOutput>(fd);
+  }
+
+  std::optional<std::filesystem::path> resolve(const std::filesystem::path& path) override {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) return std::nullopt;
+    std::filesystem::path resolved(real);
+    ::free(real);
+    return resolved;
   }
 
   std::optional<mode_t> permissions(const std::filesystem::path& path) override {

@@ -12,36 +12,58 @@ namespace {
 
 constexpr std::string_view kTemporaryName = "DUMMY.DAT";
 
-// The partly written temporary file goes when the rewrite is abandoned.
+// The partly written temporary file goes when the rewrite is abandoned, unless another
+// rewrite has taken its name meanwhile.
 class TemporaryFile {
  public:
-  TemporaryFile(FileSystem& files, std::filesystem::path path)
-      : files_(files), path_(std::move(path)) {}
+  TemporaryFile(FileSystem& files, std::filesystem::path path, FileIdentity identity)
+      : files_(files), path_(std::move(path)), identity_(identity) {}
   ~TemporaryFile() {
-    if (!kept_) files_.remove(path_);  // best effort: the disk error is already on its way
+    // Best effort: the disk error is already on its way.
+    if (!kept_ && still_ours()) files_.remove(path_);
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  bool still_ours() const { return files_.identity(path_) == identity_; }
   void keep() { kept_ = true; }
 
  private:
   FileSystem& files_;
   std::filesystem::path path_;
+  FileIdentity identity_;
   bool kept_ = false;
 };
 
-// A name beside `data` that no file has: the data file is DUMMY.DAT itself, and neither it
-// nor a file of the user's may be emptied to make room for the temporary file. The process
-// id keeps two programs at work in one directory apart.
-std::filesystem::path unused_name_beside(App& app, const std::filesystem::path& data) {
+struct NewTemporary {
+  std::filesystem::path path;
+  std::unique_ptr<OutputFile> file;
+};
+
+// DUMMY.DAT, made new: an old one (left by a failed rewrite, or a link, or a pipe) is
+// removed first and never written through.
+NewTemporary create_dummy(App& app, const std::filesystem::path& path, mode_t mode,
+                          FileIdentity data) {
+  auto file = app.files.create_new(path, mode);
+  if (!file) {
+    // Only a file known not to be the data file gives way.
+    const auto old = app.files.identity(path);
+    if (old && *old != data && app.files.remove(path)) file = app.files.create_new(path, mode);
+  }
+  if (!file) app.disk_errors.fail();
+  return {path, std::move(file)};
+}
+
+// A new file beside `data` under a name no file has, for a data file that is DUMMY.DAT
+// itself: neither it nor a file of the user's may give way to the temporary file.
+NewTemporary create_unused_beside(App& app, const std::filesystem::path& data, mode_t mode) {
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::filesystem::path candidate = data;
-    for (const long part : {static_cast<long>(::getpid()), static_cast<long>(attempt)}) {
-      candidate += ".";
-      candidate += std::to_string(part);
-    }
-    candidate += ".tmp";
-    if (!app.files.permissions(candidate)) return candidate;
+    candidate += "." + std::to_string(::getpid()) + "-" + std::to_string(stamp) + "-" +
+                 std::to_string(attempt) + "-tmp";
+    if (auto file = app.files.create_new(candidate, mode)) return {candidate, std::move(file)};
   }
   app.disk_errors.fail();
 }
@@ -58,35 +80,41 @@ void rewrite_data_file(App& app, std::string_view full_path, std::string_view di
   if (!data_path) errors.fail();
   auto input = app.files.open_read(*data_path);
   if (!input) errors.fail();
-  const auto mode = app.files.permissions(*data_path);
-  if (!mode) errors.fail();
+  // Through a symbolic link, the file it leads to is the one rewritten: renaming over the
+  // link would leave that file as it was.
+  const auto target = app.files.resolve(*data_path);
+  if (!target) errors.fail();
+  const auto mode = app.files.permissions(*target);
+  const auto data_identity = app.files.identity(*target);
+  if (!mode || !data_identity) errors.fail();
 
   const auto dummy_path =
       app.paths.map(with_separator(directory_text) + std::string(kTemporaryName));
   if (!dummy_path) errors.fail();
-  // DUMMY.DAT may be the data file itself, under its own name or through a link: creating
-  // it would empty the data file before it is read.
-  const auto data_identity = app.files.identity(*data_path);
-  if (!data_identity) errors.fail();
-  const std::filesystem::path temporary_path = app.files.identity(*dummy_path) == data_identity
-                                                   ? unused_name_beside(app, *data_path)
-                                                   : *dummy_path;
-
-  auto output = app.files.create(temporary_path, *mode);
-  if (!output) errors.fail();
-  TemporaryFile temporary(app.files, temporary_path);
+  // DUMMY.DAT may be the data file itself, under its own name or through a link.
+  NewTemporary created = app.files.identity(*dummy_path) == data_identity
+                             ? create_unused_beside(app, *target, *mode)
+                             : create_dummy(app, *dummy_path, *mode, *data_identity);
+  const auto own_identity = app.files.identity(created.path);
+  if (!own_identity) {
+    app.files.remove(created.path);  // made a moment ago, and only by us
+    errors.fail();
+  }
+  TemporaryFile temporary(app.files, created.path, *own_identity);
   {
     DataReader data(errors, std::move(input));
-    DataWriter writer(errors, std::move(output));
+    DataWriter writer(errors, std::move(created.file));
     passes(data, writer);
     writer.finish();
   }
-  if (!app.files.replace(temporary_path, *data_path)) errors.fail();
+  // Another rewrite in the same directory may have put a DUMMY.DAT of its own there.
+  if (!temporary.still_ours()) errors.fail();
+  if (!app.files.replace(temporary.path(), *target)) errors.fail();
   temporary.keep();
 
-  std::filesystem::path directory = data_path->parent_path();
-  if (directory.empty()) directory = ".";
-  if (!app.files.sync_directory(directory)) errors.fail();
+  // The new contents are on the disk and in place: a directory that cannot be synced
+  // must not report as failed a rewrite that has happened.
+  app.files.sync_directory(target->parent_path());
 }
 
 void add_to_passes(DataReader& data, DataWriter& temporary, std::span<const double> new_values) {

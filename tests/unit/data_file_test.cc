@@ -165,7 +165,7 @@ TEST(DataFile, WrittenValuesReadBackTheSame) {
     values.push_back(static_cast<double>(random() % 100000) / 100);
   }
   const auto path = t.dir.path() / "VALUES.DAT";
-  DataWriter writer(t.app.disk_errors, t.files->create(path, 0644));
+  DataWriter writer(t.app.disk_errors, t.files->create_new(path, 0644));
   std::string expected;
   for (double value : values) {
     writer.write(value);
@@ -272,7 +272,7 @@ TEST(DataFile, OpeningWhatIsNotADataFileFails) {
 
 TEST(DataWriter, RefusesWhatCouldNotBeReadBack) {
   TestApp t;
-  DataWriter writer(t.app.disk_errors, t.files->create(t.dir.path() / "X.DAT", 0644));
+  DataWriter writer(t.app.disk_errors, t.files->create_new(t.dir.path() / "X.DAT", 0644));
   EXPECT_THROW(writer.write(std::numeric_limits<double>::infinity()), DiskError);
   EXPECT_THROW(writer.write(std::nan("")), DiskError);
 }
@@ -288,7 +288,7 @@ TEST(DataFile, FailedReadWriteSyncOrCloseIsADiskError) {
     write_file(t.dir.path() / "IN.DAT", std::string(200000, ' ') + "1");
     const auto run = [&] {
       DataReader reader = open_data_file(t.app, "C:\\IN.DAT");
-      DataWriter writer(t.app.disk_errors, t.files->create(t.dir.path() / "OUT.DAT", 0644));
+      DataWriter writer(t.app.disk_errors, t.files->create_new(t.dir.path() / "OUT.DAT", 0644));
       while (!reader.at_end()) writer.write(reader.read());
       for (int i = 0; i < 20000; ++i) writer.write(i);
       writer.finish();

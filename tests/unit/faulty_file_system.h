@@ -17,6 +17,8 @@ enum class FileOp {
   open_read,
   read,
   create,
+  resolve,
+  identity,
   write,
   sync,
   close,
@@ -48,9 +50,9 @@ class FaultyFileSystem : public FileSystem {
     if (!file) return nullptr;
     return std::make_unique<Input>(*this, std::move(file));
   }
-  std::unique_ptr<OutputFile> create(const std::filesystem::path& path, mode_t mode) override {
+  std::unique_ptr<OutputFile> create_new(const std::filesystem::path& path, mode_t mode) override {
     if (fails(FileOp::create)) return nullptr;
-    auto file = real_->create(path, mode);
+    auto file = real_->create_new(path, mode);
     if (!file) return nullptr;
     return std::make_unique<Output>(*this, std::move(file));
   }
@@ -59,7 +61,12 @@ class FaultyFileSystem : public FileSystem {
     return real_->permissions(path);
   }
   std::optional<FileIdentity> identity(const std::filesystem::path& path) override {
+    if (fails(FileOp::identity)) return std::nullopt;
     return real_->identity(path);
+  }
+  std::optional<std::filesystem::path> resolve(const std::filesystem::path& path) override {
+    if (fails(FileOp::resolve)) return std::nullopt;
+    return real_->resolve(path);
   }
   bool replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
     return !fails(FileOp::replace) && real_->replace(from, to);

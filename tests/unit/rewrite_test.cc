@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "data_file.h"
 #include "faulty_file_system.h"
 #include "number_format.h"
 #include "signals.h"
@@ -212,6 +213,60 @@ TEST(Rewrite, ATemporaryNameThatLinksToTheDataFileNeverEmptiesIt) {
   }
 }
 
+TEST(Rewrite, AnOldDummyDatIsNeverWrittenThrough) {
+  for (const char* kind : {"pipe", "link to another file"}) {
+    TestApp t;
+    const auto data = t.dir.path() / "SALES.DAT";
+    write_file(data, data_text({1, 2}));
+    write_file(t.dir.path() / "OTHER.TXT", "not to be touched");
+    if (std::string_view(kind) == "pipe") {
+      ASSERT_EQ(::mkfifo((t.dir.path() / "DUMMY.DAT").c_str(), 0600), 0);
+    } else {
+      std::filesystem::create_symlink("OTHER.TXT", t.dir.path() / "DUMMY.DAT");
+    }
+    add_to(t.app, "C:\\SALES.DAT", "C:", {3});
+    EXPECT_EQ(file_values(data), (Values{1, 2, 3})) << kind;
+    EXPECT_EQ(file_text(t.dir.path() / "OTHER.TXT"), "not to be touched") << kind;
+    EXPECT_EQ(listing(t.dir.path()), (std::set<std::string>{"OTHER.TXT", "SALES.DAT"})) << kind;
+  }
+}
+
+TEST(Rewrite, ADataFileThatIsAPipeIsRefusedNotWaitedOn) {
+  TestApp t;
+  ASSERT_EQ(::mkfifo((t.dir.path() / "SALES.DAT").c_str(), 0600), 0);
+  EXPECT_THROW(add_to(t.app, "C:\\SALES.DAT", "C:", {1}), DiskError);
+  EXPECT_THROW(open_data_file(t.app, "C:\\SALES.DAT"), DiskError);
+  EXPECT_EQ(listing(t.dir.path()), std::set<std::string>{"SALES.DAT"});
+}
+
+TEST(Rewrite, ASymbolicLinkToTheDataFileStaysALinkToTheNewContents) {
+  TestApp t;
+  std::filesystem::create_directory(t.dir.path() / "REAL");
+  const auto real = t.dir.path() / "REAL" / "SALES.DAT";
+  write_file(real, data_text({1, 2}));
+  std::filesystem::create_symlink(real, t.dir.path() / "SALES.DAT");
+  add_to(t.app, "C:\\SALES.DAT", "C:", {3});
+  EXPECT_TRUE(std::filesystem::is_symlink(t.dir.path() / "SALES.DAT"));
+  EXPECT_EQ(file_values(real), (Values{1, 2, 3}));
+}
+
+TEST(Rewrite, AnotherRewriteTakingTheTemporaryNameMakesThisOneFail) {
+  TestApp t;
+  const auto data = t.dir.path() / "SALES.DAT";
+  const auto dummy = t.dir.path() / "DUMMY.DAT";
+  write_file(data, data_text({1, 2}));
+  EXPECT_THROW(rewrite_data_file(t.app, "C:\\SALES.DAT", "C:",
+                                 [&](DataReader& in, DataWriter& out) {
+                                   add_to_passes(in, out, std::vector<double>{3});
+                                   // as a second rewrite in this directory would
+                                   std::filesystem::remove(dummy);
+                                   write_file(dummy, " 9\r\n");
+                                 }),
+               DiskError);
+  EXPECT_EQ(file_values(data), (Values{1, 2}));
+  EXPECT_EQ(file_text(dummy), " 9\r\n");
+}
+
 TEST(Rewrite, ADataFileThatCannotBeOpenedCreatesNothing) {
   const struct {
     const char* full_path;
@@ -274,13 +329,16 @@ TEST(Rewrite, EveryFailurePointLeavesTheDataFileAsItWas) {
       ASSERT_TRUE(fs.failed().has_value()) << k;
       const FileOp op = *fs.failed();
       failed_ops.insert(op);
-      if (op == FileOp::sync_directory) {
-        EXPECT_EQ(file_values(data), new_values);
-      } else {
-        EXPECT_EQ(file_text(data), old_text) << "operation " << k;
-      }
+      EXPECT_EQ(file_text(data), old_text) << "operation " << k;
       EXPECT_EQ(listing(t.dir.path()), std::set<std::string>{"SALES.DAT"}) << "operation " << k;
       EXPECT_EQ(std::filesystem::status(data).permissions(), std::filesystem::perms(0640));
+      continue;
+    }
+    // A failure that is no disk error (the directory sync after the rename, a DUMMY.DAT
+    // that cannot be looked at before it is made) must leave the rewrite whole.
+    if (fs.failed().has_value()) {
+      EXPECT_EQ(file_values(data), new_values) << "operation " << k;
+      EXPECT_EQ(listing(t.dir.path()), std::set<std::string>{"SALES.DAT"}) << "operation " << k;
       continue;
     }
     // Past the last operation: nothing failed, and the rewrite is whole.
@@ -289,9 +347,10 @@ TEST(Rewrite, EveryFailurePointLeavesTheDataFileAsItWas) {
     EXPECT_EQ(k, fs.calls(FileOp::any) + 1);
     break;
   }
-  EXPECT_EQ(failed_ops, (std::set<FileOp>{FileOp::open_read, FileOp::permissions, FileOp::create,
-                                          FileOp::read, FileOp::write, FileOp::sync, FileOp::close,
-                                          FileOp::replace, FileOp::sync_directory}));
+  EXPECT_EQ(failed_ops, (std::set<FileOp>{FileOp::open_read, FileOp::resolve, FileOp::permissions,
+                                          FileOp::identity, FileOp::create, FileOp::read,
+                                          FileOp::write, FileOp::sync, FileOp::close,
+                                          FileOp::replace}));
 }
 
 TEST(Rewrite, ATemporaryFileThatCannotBeRemovedIsLeftAfterTheFailure) {
