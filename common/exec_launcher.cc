@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "control_flow.h"
+#include "signals.h"
+
 namespace korvanel {
 namespace {
 
@@ -33,6 +36,8 @@ void ExecLauncher::start(std::string_view name) {
   for (const std::string& candidate : {lower, std::string(name)}) {
     const auto path = directory_ / candidate;
     if (!is_program(path)) continue;
+    // A signal that came while "Please wait" was shown still ends this program first.
+    if (int s = signals::pending_termination()) throw Terminated{s};
     console_.suspend_for_exec();
     char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
     ::execv(path.c_str(), argv);

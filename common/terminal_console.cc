@@ -101,6 +101,8 @@ TerminalConsole::TerminalConsole() {
   // never shrinks its screen to a smaller terminal.
   signals::install();
   set_escdelay(kEscapeDelayMs);
+  // The size checked above is the terminal's own: LINES and COLUMNS must not override it.
+  use_env(FALSE);
   if (newterm(nullptr, stdout, stdin) == nullptr) {
     throw std::runtime_error("cannot use this terminal type; check TERM");
   }
@@ -122,7 +124,10 @@ TerminalConsole::TerminalConsole() {
   clear();
 }
 
-TerminalConsole::~TerminalConsole() {
+TerminalConsole::~TerminalConsole() { leave(); }
+
+void TerminalConsole::leave() {
+  show();
   // endwin does not reset the cursor shape.
   const char* reset = tigetstr(const_cast<char*>("Se"));
   if (reset != nullptr && reset != reinterpret_cast<char*>(-1)) {
@@ -210,15 +215,13 @@ std::optional<Key> TerminalConsole::next_key(bool wait) {
   }
 }
 
-void TerminalConsole::suspend_for_exec() {
-  show();
-  reset_shell_mode();
-  std::fflush(stdout);
-}
+void TerminalConsole::suspend_for_exec() { leave(); }
 
 void TerminalConsole::resume() {
-  reset_prog_mode();
+  // The next refresh takes the terminal back; the screen is drawn again whole.
+  clearok(curscr, TRUE);
   shape_known_ = false;
+  show();
 }
 
 }  // namespace korvanel

@@ -26,8 +26,8 @@ class TerminalConsole : public Console {
   void beep() override;
   void update() override { show(); }
 
-  // Hands the terminal in its normal modes to a program about to replace this one,
-  // leaving the screen as it stands; `resume` takes it back if that start failed.
+  // Hands the terminal in its normal state (as at the end of the program) to a program
+  // about to replace this one; `resume` takes it back if that start failed.
   void suspend_for_exec();
   void resume();
 
@@ -38,6 +38,7 @@ class TerminalConsole : public Console {
 
  private:
   void show();
+  void leave();
   void send_cursor_shape(CursorShape shape);
 
   Colours colours_ = Colours::Normal;

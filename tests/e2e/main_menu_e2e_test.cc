@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -142,7 +143,7 @@ TEST(MainMenuE2e, ExitAndCtrlCEndTheProgramAndRestoreTheTerminal) {
   }
 }
 
-TEST(MainMenuE2e, RepliesStartTheirProgramAfterPleaseWaitWithTheCursorHidden) {
+TEST(MainMenuE2e, RepliesStartTheirProgramWithTheTerminalInItsNormalState) {
   struct Chain {
     const char* reply;
     const char* program;
@@ -159,14 +160,42 @@ TEST(MainMenuE2e, RepliesStartTheirProgramAfterPleaseWaitWithTheCursorHidden) {
     Terminal t({.program = korvanel, .directory = dir.path()});
     t.type(chain.reply);
     t.press(Key::Enter);
-    // The started program writes below "Please wait" on the screen korvanel left.
-    EXPECT_EQ(t.row(7), padded(kPleaseWait));
-    EXPECT_EQ(t.row(8), padded(std::string("FAKE PROGRAM STARTED AS ") + chain.program));
-    EXPECT_FALSE(t.cursor_visible());
+    // Whatever the started program is, it finds the terminal as korvanel found it.
+    EXPECT_NE(t.screen().find(std::string("FAKE PROGRAM STARTED AS ") + chain.program),
+              std::string::npos)
+        << t.screen();
+    EXPECT_FALSE(t.alternate_screen());
+    EXPECT_TRUE(t.cursor_visible());
+    EXPECT_EQ(t.cursor_shape(), CursorShape::Block);
     EXPECT_EQ(t.bells(), 0);
     t.press(Key::Enter);  // the byte the stand-in waits for
     EXPECT_EQ(t.wait_exit(), 0);
   }
+}
+
+TEST(MainMenuE2e, ProgramThatFailsToStartGivesTheBoxAndAWorkingMenu) {
+  ScratchDir dir;
+  const fs::path korvanel = korvanel_with_programs(dir, {});
+  {
+    std::ofstream(dir.path() / "display") << "not a program\n";
+  }
+  fs::permissions(dir.path() / "display", fs::perms::owner_all);
+  Terminal t({.program = korvanel, .directory = dir.path()});
+  t.type("v");
+  t.press(Key::Enter);
+  EXPECT_TRUE(t.alternate_screen());
+  EXPECT_NE(t.row(11).find("PROGRAM NOT AVAILABLE !"), std::string::npos) << t.screen();
+  EXPECT_EQ(t.row(7), padded("                                   Please wait"));
+  EXPECT_EQ(t.bells(), 1);
+  EXPECT_FALSE(t.cursor_visible());
+  t.press(Key::Enter);
+  expect_menu_waiting_for_a_reply(t);
+  // The keypad keys still arrive decoded: End leaves a form.
+  t.type("a");
+  t.press(Key::Enter);
+  EXPECT_EQ(t.row(1).substr(0, 11), "ADD TO FILE");
+  t.press(Key::End);
+  expect_menu_waiting_for_a_reply(t);
 }
 
 TEST(MainMenuE2e, MissingProgramGivesABoxWithOneBellThenTheMenu) {
