@@ -1,5 +1,7 @@
 #include "memory_console.h"
 
+#include "utf8.h"
+
 namespace korvanel {
 
 MemoryConsole::MemoryConsole() { clear(); }
@@ -18,8 +20,7 @@ void MemoryConsole::place(int row, int column) {
 void MemoryConsole::print(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
-    size_t n = 1;
-    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+    const size_t n = utf8::char_size(text, i);
     if (column_ > kScreenColumns) {  // autowrap, never scrolling
       column_ = 1;
       ++row_;
@@ -35,8 +36,7 @@ void MemoryConsole::print(std::string_view text) {
 void MemoryConsole::type(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
-    size_t n = 1;
-    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+    const size_t n = utf8::char_size(text, i);
     keys_.push_back(Key::character(std::string(text.substr(i, n))));
     i += n;
   }

@@ -1,5 +1,7 @@
 #include "directory_screen.h"
 
+#include <wchar.h>
+
 #include <algorithm>
 
 #include "field.h"
@@ -31,47 +33,50 @@ void draw(Console& console) {
   help_line(console, messages::kDirectoryHelp, false);
 }
 
-// A name as it can stand on the screen: control characters and bytes that are not
-// UTF-8 would move the cursor or show nothing, so they become "?".
-std::string printable(std::string_view name) {
-  std::string out;
+// A name as it can stand on the screen, and the columns it takes there: a character
+// that does not print (a control character, a byte that is not UTF-8) would move the
+// cursor or show nothing, so it stands as "?".
+struct Shown {
+  std::string text;
+  int width = 0;
+};
+
+Shown printable(std::string_view name) {
+  Shown shown;
   size_t i = 0;
   while (i < name.size()) {
-    const auto c = static_cast<unsigned char>(name[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    bool valid = n > 0 && i + n <= name.size();
-    for (size_t k = 1; valid && k < n; ++k) {
-      valid = (static_cast<unsigned char>(name[i + k]) & 0xC0) == 0x80;
-    }
-    if (!valid || c < 0x20 || c == 0x7F) {
-      out += '?';
-      i += 1;
+    char32_t code = 0;
+    const size_t n = utf8::decode(name, i, code);
+    const int width = n == 0 ? -1 : ::wcwidth(static_cast<wchar_t>(code));
+    if (width < 0) {
+      shown.text += '?';
+      shown.width += 1;
+      i += n == 0 ? 1 : n;
     } else {
-      out.append(name.substr(i, n));
+      shown.text.append(name.substr(i, n));
+      shown.width += width;
       i += n;
     }
   }
-  return out;
+  return shown;
 }
 
-// Splits a long text into pieces of at most 80 characters.
-std::vector<std::string> rows_of(const std::string& text) {
-  std::vector<std::string> rows;
-  std::string row;
-  int length = 0;
-  for (size_t i = 0; i < text.size();) {
-    size_t n = 1;
-    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
-    if (length == kScreenColumns) {
-      rows.push_back(std::move(row));
-      row.clear();
-      length = 0;
+// Splits a long name into rows of at most 80 columns.
+std::vector<std::string> rows_of(const Shown& shown) {
+  std::vector<std::string> rows(1);
+  int width = 0;
+  for (size_t i = 0; i < shown.text.size();) {
+    const size_t n = utf8::char_size(shown.text, i);
+    char32_t code = 0;
+    const int w = utf8::decode(shown.text, i, code) == 0 ? 1 : std::max(0, ::wcwidth(code));
+    if (width + w > kScreenColumns) {
+      rows.emplace_back();
+      width = 0;
     }
-    row.append(text, i, n);
-    ++length;
+    rows.back().append(shown.text, i, n);
+    width += w;
     i += n;
   }
-  rows.push_back(std::move(row));
   return rows;
 }
 
@@ -81,16 +86,16 @@ std::vector<std::vector<std::string>> listing_pages(std::vector<DirectoryEntry> 
                                                     std::string_view target) {
   std::sort(entries.begin(), entries.end(),
             [](const auto& a, const auto& b) { return a.name < b.name; });
-  std::vector<std::string> names;
+  std::vector<Shown> names;
   int widest = 0;
   for (const auto& entry : entries) {
-    names.push_back(printable(entry.name) + (entry.is_directory ? "\\" : ""));
-    widest = std::max(widest, utf8::length(names.back()));
+    names.push_back(printable(entry.name + (entry.is_directory ? "\\" : "")));
+    widest = std::max(widest, names.back().width);
   }
 
   // The first page opens with the target and the count.
-  const std::string title = printable(target) + "  " + std::to_string(names.size()) +
-                            (names.size() == 1 ? " entry" : " entries");
+  const Shown title = printable(std::string(target) + "  " + std::to_string(names.size()) +
+                                (names.size() == 1 ? " entry" : " entries"));
   std::vector<std::string> lines = rows_of(title);
   lines.push_back("");
 
@@ -117,11 +122,11 @@ std::vector<std::vector<std::string>> listing_pages(std::vector<DirectoryEntry> 
     std::vector<std::string> grid(used_rows);
     for (size_t k = 0; k < count; ++k) {
       std::string& row = grid[k % used_rows];
-      const std::string& name = names[next + k];
+      const Shown& name = names[next + k];
       const bool last_column = static_cast<int>(k / used_rows) == columns - 1 ||
                                k + used_rows >= count;
-      row += name;
-      if (!last_column) row += std::string(width - utf8::length(name), ' ');
+      row += name.text;
+      if (!last_column) row += std::string(width - name.width, ' ');
     }
     for (auto& row : grid) lines.push_back(std::move(row));
     pages.push_back(std::move(lines));

@@ -5,7 +5,8 @@ packages=(cmake g++ make pkg-config libncurses-dev googletest libgtest-dev libgm
 [ "${1:-}" = "--bench" ] && packages+=(time)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  # "dpkg -s" also succeeds for a package removed but not purged.
+  [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" = "install ok installed" ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -ne 0 ]; then

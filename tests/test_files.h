@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,11 +24,16 @@ inline std::string file_text(const std::filesystem::path& path) {
   return s.str();
 }
 
-// The numbers in a file, as any reader of the format would see them.
+// The numbers in a file, as any reader of the format would see them. Anything else in
+// the file fails the test.
 inline std::vector<double> file_values(const std::filesystem::path& path) {
   std::istringstream in(file_text(path));
   std::vector<double> values;
   for (double v; in >> v;) values.push_back(v);
+  if (!in.eof()) {
+    throw std::runtime_error(path.string() + " holds more than numbers after value " +
+                             std::to_string(values.size()));
+  }
   return values;
 }
 

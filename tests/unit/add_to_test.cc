@@ -87,7 +87,7 @@ TEST(AddTo, RecordScreenIsDrawnAfreshWithStoredValuesInTheNumberFormat) {
   t.console.on_wait([&](const MemoryConsole& c) {
     if (c.cursor_shape() != CursorShape::Hidden) screens.push_back(c.screen());
   });
-  // record 1: 1.50 typed then -0; PgDn from record 2 shows record 1 again.
+  // record 1: 1.50, then a lone minus; PgDn from record 2 shows record 1 again.
   script(t.console, std::string(kForm) + "Qty<Enter>B<Enter>C<F10>1.50<Enter>-<F10><PgDn>");
   EXPECT_THROW(add_to(t.app), MemoryConsole::ScriptEnded);
   EXPECT_EQ(screens.back(),
@@ -196,6 +196,7 @@ TEST(FieldNamesScreen, ShowsOneFieldPerNameAndRefusesAnUnnamedOne) {
   });
   ASSERT_NE(message, screens.end());
   // After the key the screen's own help line is back; nothing else changed.
+  ASSERT_NE(message + 1, screens.end());
   const std::string& next = *(message + 1);
   EXPECT_EQ(next.substr(next.rfind('\n') + 1),
             "     <Enter> = Next Field       <Del> = Clear Field       <F10> = Continue");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <fstream>
 
 #include "messages.h"
@@ -50,10 +51,6 @@ TEST(DirectoryScreen, EmptyTextOnlyBeepsAndEnterBeginsTheFieldAgain) {
 }
 
 TEST(DirectoryScreen, ListsEveryEntrySortedWithDirectoriesMarked) {
-  TestApp t;
-  std::filesystem::create_directory(t.dir.path() / "DATA");
-  for (auto name : {"SALES.DAT", "ALPHA", "zeta.txt", "B R"}) touch(t.dir.path() / "DATA" / name);
-  std::filesystem::create_directory(t.dir.path() / "DATA" / "SUB");
   // Enter and F10 list the text already typed; with or without the last "\".
   for (const char* keys : {"C:\\DATA<Enter><F10>k", "C:\\DATA\\<F10>k", "DATA<F10>k"}) {
     TestApp u;
@@ -127,6 +124,29 @@ TEST(ListingPages, LongAndUnprintableNamesStayOnTheScreen) {
   EXPECT_EQ(lines[3], std::string(80, 'n'));
   EXPECT_EQ(lines[4], std::string(20, 'n'));
   EXPECT_EQ(lines[5], "?\\");
+}
+
+// The program runs with a UTF-8 character type; so does this test.
+class Utf8Locale {
+ public:
+  Utf8Locale() : old_(std::setlocale(LC_CTYPE, nullptr)) { std::setlocale(LC_CTYPE, "C.UTF-8"); }
+  ~Utf8Locale() { std::setlocale(LC_CTYPE, old_.c_str()); }
+
+ private:
+  std::string old_;
+};
+
+TEST(ListingPages, NamesAreLaidOutByTheColumnsTheyTake) {
+  Utf8Locale utf8;
+  const auto pages = listing_pages({{"日本", false},         // two wide characters: 4 columns
+                                    {"a\xC2\x9B" "b", false},  // a C1 control character
+                                    {"\xC0\xAF", false},      // an overlong "/"
+                                    {"\xED\xA0\x80", false},  // a surrogate
+                                    {"é", false}},
+                                   "C:\\");
+  ASSERT_EQ(pages.size(), 1u);
+  // Sorted by the names' bytes; every column 6 wide (the widest name, 4, and 2 blanks).
+  EXPECT_EQ(pages[0][2], "a?b   ??    é     日本  ???");
 }
 
 TEST(ListingPages, EmptyDirectorySaysSo) {

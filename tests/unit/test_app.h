@@ -12,6 +12,7 @@
 #include "app.h"
 #include "memory_console.h"
 #include "program.h"
+#include "utf8.h"
 
 namespace korvanel::testing {
 
@@ -53,8 +54,7 @@ inline void script(MemoryConsole& console, std::string_view keys) {
       }
     }
     if (named) continue;
-    size_t n = 1;
-    while (i + n < keys.size() && (static_cast<unsigned char>(keys[i + n]) & 0xC0) == 0x80) ++n;
+    const size_t n = utf8::char_size(keys, i);
     console.type(keys.substr(i, n));
     i += n;
   }
