@@ -78,6 +78,13 @@ Key decode_function_key(wint_t code) {
   return Key::other(static_cast<int>(code));
 }
 
+bool large_enough(const winsize& size) {
+  return size.ws_col >= kScreenColumns && size.ws_row >= kScreenRows - 1;
+}
+
+constexpr const char* kTooSmallNotice =
+    "The terminal is too small: make it at least 80 columns by 24 rows.";
+
 }  // namespace
 
 std::optional<std::string> TerminalConsole::unusable_reason() {
@@ -86,7 +93,7 @@ std::optional<std::string> TerminalConsole::unusable_reason() {
   }
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return "cannot read the terminal's size";
-  if (size.ws_col < kScreenColumns || size.ws_row < kScreenRows - 1) {
+  if (!large_enough(size)) {
     return "the terminal is " + std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row) +
            "; it must be at least 80x24";
   }
@@ -109,10 +116,17 @@ TerminalConsole::TerminalConsole() {
   raw();
   noecho();
   nonl();
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  intrflush(stdscr, FALSE);
-  scrollok(stdscr, FALSE);
+  // Everything is drawn in a window of rows 1 to 24: row 25 is never used, and a
+  // terminal of 24 rows then shows every row drawn, also after a change of size.
+  window_ = newwin(kScreenRows - 1, kScreenColumns, 0, 0);
+  if (window_ == nullptr) {
+    endwin();
+    throw std::runtime_error("cannot set up the screen");
+  }
+  keypad(window_, TRUE);
+  nodelay(window_, TRUE);
+  intrflush(window_, FALSE);
+  scrollok(window_, FALSE);
   mousemask(0, nullptr);
   if (has_colors()) {
     start_color();
@@ -142,29 +156,29 @@ void TerminalConsole::leave() {
 
 void TerminalConsole::set_colours(Colours colours) {
   colours_ = colours;
-  attrset(attributes(colours));
+  wattrset(window_, attributes(colours));
 }
 
 void TerminalConsole::clear() {
-  bkgdset(' ' | attributes(colours_));
-  erase();
-  bkgdset(' ');
-  move(0, 0);
+  wbkgdset(window_, ' ' | attributes(colours_));
+  werase(window_);
+  wbkgdset(window_, ' ');
+  wmove(window_, 0, 0);
 }
 
-void TerminalConsole::place(int row, int column) { move(row - 1, column - 1); }
+void TerminalConsole::place(int row, int column) { wmove(window_, row - 1, column - 1); }
 
 void TerminalConsole::set_cursor(CursorShape shape) { wanted_shape_ = shape; }
 
 void TerminalConsole::print(std::string_view text) {
   // Writing the last cell of the terminal returns ERR without scrolling: not a failure.
-  addnstr(text.data(), static_cast<int>(text.size()));
+  waddnstr(window_, text.data(), static_cast<int>(text.size()));
 }
 
 void TerminalConsole::beep() { ::beep(); }
 
-int TerminalConsole::cursor_row() const { return getcury(stdscr) + 1; }
-int TerminalConsole::cursor_column() const { return getcurx(stdscr) + 1; }
+int TerminalConsole::cursor_row() const { return getcury(window_) + 1; }
+int TerminalConsole::cursor_column() const { return getcurx(window_) + 1; }
 
 void TerminalConsole::send_cursor_shape(CursorShape shape) {
   const int ps = shape == CursorShape::Block ? 2 : 4;  // steady block, steady underline
@@ -188,30 +202,43 @@ void TerminalConsole::show() {
       shape_known_ = true;
     }
   }
-  refresh();
+  wrefresh(window_);
 }
 
 std::optional<Key> TerminalConsole::next_key(bool wait) {
   for (;;) {
     if (int s = signals::pending_termination()) throw Terminated{s};
-    if (signals::take_resize()) {
-      redrawwin(stdscr);
-      shape_known_ = false;
-    }
-    show();
+    if (signals::take_resize()) resized();
+    if (!too_small_) show();
     wint_t ch = 0;
-    const int result = get_wch(&ch);
-    if (result == KEY_CODE_YES) {
-      if (ch == KEY_RESIZE || ch == KEY_MOUSE) continue;
-      return decode_function_key(ch);
+    const int result = wget_wch(window_, &ch);
+    if (result == KEY_CODE_YES && (ch == KEY_RESIZE || ch == KEY_MOUSE)) continue;
+    if (result == KEY_CODE_YES || result == OK) {
+      Key key = result == OK ? decode_character(ch) : decode_function_key(ch);
+      // Keys typed on a screen that cannot be seen would act unseen; Ctrl+C still ends.
+      if (too_small_ && !key.is(Key::Kind::CtrlC)) continue;
+      return key;
     }
-    if (result == OK) return decode_character(ch);
     if (!wait) return std::nullopt;
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
     const int n = poll(fds, signals::wake_fd() >= 0 ? 2 : 1, -1);
     if (n < 0 && errno != EINTR) throw std::runtime_error("cannot read the keyboard");
     if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) throw Terminated{SIGHUP};
     if (n > 0 && (fds[1].revents & POLLIN)) signals::drain();
+  }
+}
+
+void TerminalConsole::resized() {
+  winsize size{};
+  too_small_ = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && !large_enough(size);
+  shape_known_ = false;
+  // Whatever the terminal shows now, the next refresh draws everything afresh.
+  clearok(curscr, TRUE);
+  if (too_small_) {
+    // Curses would draw past the terminal's edges: a plain notice stands in its place.
+    putp(clear_screen);
+    std::fputs(kTooSmallNotice, stdout);
+    std::fflush(stdout);
   }
 }
 

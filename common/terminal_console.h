@@ -5,6 +5,8 @@
 
 #include "console.h"
 
+typedef struct _win_st WINDOW;
+
 namespace korvanel {
 
 // The console on a real terminal, through ncursesw. The only code that includes curses.
@@ -39,8 +41,11 @@ class TerminalConsole : public Console {
  private:
   void show();
   void leave();
+  void resized();
   void send_cursor_shape(CursorShape shape);
 
+  WINDOW* window_ = nullptr;
+  bool too_small_ = false;
   Colours colours_ = Colours::Normal;
   CursorShape wanted_shape_ = CursorShape::Typing;
   CursorShape shown_shape_ = CursorShape::Hidden;

@@ -178,6 +178,32 @@ TEST(DirectoryE2e, MissingDirectoryGivesTheDiskErrorBoxThenTheMenu) {
   EXPECT_EQ(t.row(2).substr(0, 8), "KORVANEL");
 }
 
+TEST(ResizeE2e, TheScreenStandsWholeOnTwentyFourRowsAndWaitsWhenTooSmall) {
+  ScratchDir dir;
+  Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
+  t.type("a");
+  t.press(Key::Enter);
+  t.type("DATA");
+  const std::string help =
+      " <Enter> Next Field      <Del> Clear Field     <End> Recycle     <F10> Continue ";
+  t.resize(24, 80);
+  EXPECT_EQ(t.row(1).substr(0, 11), "ADD TO FILE");
+  EXPECT_EQ(t.row(24), help);
+  EXPECT_EQ(t.row(5).substr(0, 25), "Drive and Directory: DATA");
+
+  // Too small: a notice, and keys other than Ctrl+C are not taken.
+  t.resize(15, 60);
+  EXPECT_NE(t.screen().find("The terminal is too small"), std::string::npos) << t.screen();
+  t.type("X");
+  t.resize(25, 80);
+  EXPECT_EQ(t.row(5).substr(0, 26), "Drive and Directory: DATA ");
+  EXPECT_EQ(t.row(24), help);
+  t.type("Y");
+  EXPECT_EQ(t.row(5).substr(0, 26), "Drive and Directory: DATAY");
+  EXPECT_EQ(t.cursor_row(), 5);
+  EXPECT_EQ(t.cursor_column(), 47);
+}
+
 TEST(SignalsE2e, TerminationRestoresTheTerminal) {
   for (int signal_number : {SIGTERM, SIGHUP}) {
     ScratchDir dir;

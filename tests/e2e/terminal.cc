@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -392,6 +393,21 @@ void Terminal::press(Key key) {
       break;
   }
   send_keys();
+  settled_ = false;
+}
+
+void Terminal::resize(int rows, int columns) {
+  settle();
+  if (exited_) fail("cannot resize: the program has ended");
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(vt_, rows_, columns_);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(columns_);
+  if (ioctl(master_, TIOCSWINSZ, &size) != 0) fail("cannot resize the terminal");
+  // The program reads the byte its SIGWINCH handler wrote to wake it.
+  sent_since_settle_ += 1;
   settled_ = false;
 }
 

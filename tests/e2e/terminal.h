@@ -65,6 +65,10 @@ class Terminal {
   void type(std::string_view text);
   // Presses one key once the program waits for input.
   void press(Key key);
+  // Changes the terminal's size, as a user dragging the window would; the program gets
+  // SIGWINCH. Waits first, like a key. Only for programs of the suite: the settling
+  // counts on the byte their signal handler writes to wake their key wait.
+  void resize(int rows, int columns);
   // Reads the rest of the output until the program ends; returns its exit status
   // (128 + the signal when a signal ended it).
   int wait_exit();
