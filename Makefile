@@ -31,7 +31,7 @@ PROGRAMS = korvanel brindak quolmer vorselt
 install: all
 	install -d $(DESTDIR)$(PREFIX)/bin
 	for p in $(PROGRAMS); do \
-	  if [ -f build/bin/$$p ]; then install -m 755 -s build/bin/$$p $(DESTDIR)$(PREFIX)/bin/; fi; \
+	  if [ -f build/bin/$$p ]; then install -m 755 -s build/bin/$$p $(DESTDIR)$(PREFIX)/bin/ || exit 1; fi; \
 	done
 
 clean:

@@ -69,8 +69,7 @@ int main(int argc, char** argv) {
       const PathMap paths(argv[2], "", {});
       App app{console, *files, paths, launcher, {}};
       const double added[] = {1, -2.5, 0.125};
-      rewrite_data_file(app, std::string("C:\\") + argv[3],
-                        "C:", [&](DataReader& data, DataWriter& temporary) {
+      rewrite_data_file(app, std::string("C:\\") + argv[3], [&](DataReader& data, DataWriter& temporary) {
                           add_to_passes(data, temporary, added);
                         });
       return 0;

@@ -14,6 +14,14 @@
 // values (false, nullptr, nullopt); the callers turn them into the disk error.
 namespace korvanel {
 
+// Which file a path leads to, links followed: two paths with the same identity are
+// one file.
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 class InputFile {
  public:
   virtual ~InputFile() = default;
@@ -28,14 +36,16 @@ class OutputFile {
   // Flushes the contents to the disk (fsync).
   virtual bool sync() = 0;
   virtual bool close() = 0;
+  // The file written, whatever its name has become since.
+  virtual std::optional<FileIdentity> identity() = 0;
 };
 
-// Which file a path leads to, links followed: two paths with the same identity are
-// one file.
-struct FileIdentity {
-  dev_t device;
-  ino_t inode;
-  bool operator==(const FileIdentity&) const = default;
+// An exclusive hold on a file, kept by a rewrite on its temporary file until that has
+// taken the data file's place, so that no other rewrite takes it for a leftover.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+  virtual FileIdentity identity() const = 0;
 };
 
 struct DirectoryEntry {
@@ -65,6 +75,11 @@ class FileSystem {
   virtual bool rename_no_replace(const std::filesystem::path& from,
                                  const std::filesystem::path& to) = 0;
   virtual bool remove(const std::filesystem::path& path) = 0;
+  // Takes the hold on a file, or nothing when another has it or the file cannot be opened.
+  virtual std::unique_ptr<FileLock> try_lock(const std::filesystem::path& path) = 0;
+  // Removes what an earlier rewrite left under this name (a file, a link, a pipe), but
+  // not a file that a running rewrite holds.
+  virtual bool remove_unless_in_use(const std::filesystem::path& path) = 0;
   virtual bool sync_directory(const std::filesystem::path& directory) = 0;
   virtual std::optional<std::vector<DirectoryEntry>> list(const std::filesystem::path& directory) = 0;
 };

@@ -41,28 +41,26 @@ struct NewTemporary {
   std::unique_ptr<OutputFile> file;
 };
 
-// DUMMY.DAT, made new: an old one (left by a failed rewrite, or a link, or a pipe) is
-// removed first and never written through.
+// DUMMY.DAT, made new. What an earlier rewrite left under that name (a file, a link, a
+// pipe) is removed first and never written through; one that a running rewrite holds,
+// or the data file itself, never gives way.
 NewTemporary create_dummy(App& app, const std::filesystem::path& path, mode_t mode,
                           FileIdentity data) {
   auto file = app.files.create_new(path, mode);
-  if (!file) {
-    // Only a file known not to be the data file gives way.
-    const auto old = app.files.identity(path);
-    if (old && *old != data && app.files.remove(path)) file = app.files.create_new(path, mode);
+  if (!file && app.files.identity(path) != data && app.files.remove_unless_in_use(path)) {
+    file = app.files.create_new(path, mode);
   }
   if (!file) app.disk_errors.fail();
   return {path, std::move(file)};
 }
 
-// A new file beside `data` under a name no file has, for a data file that is DUMMY.DAT
+// A new file in `directory` under a name no file has, for a data file that is DUMMY.DAT
 // itself: neither it nor a file of the user's may give way to the temporary file.
-NewTemporary create_unused_beside(App& app, const std::filesystem::path& data, mode_t mode) {
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+NewTemporary create_unused(App& app, const std::filesystem::path& directory, mode_t mode) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::filesystem::path candidate = data;
-    candidate += "." + std::to_string(::getpid()) + "-" + std::to_string(stamp) + "-" +
-                 std::to_string(attempt) + "-tmp";
+    const auto candidate = directory / (std::string(kTemporaryName) + "." +
+                                        std::to_string(::getpid()) + "-" +
+                                        std::to_string(attempt));
     if (auto file = app.files.create_new(candidate, mode)) return {candidate, std::move(file)};
   }
   app.disk_errors.fail();
@@ -70,34 +68,37 @@ NewTemporary create_unused_beside(App& app, const std::filesystem::path& data, m
 
 }  // namespace
 
-void rewrite_data_file(App& app, std::string_view full_path, std::string_view directory_text,
-                       const RewritePasses& passes) {
+void rewrite_data_file(App& app, std::string_view full_path, const RewritePasses& passes) {
   DiskErrorHandling& errors = app.disk_errors;
   errors.arm();
 
-  // The data file is opened first, so that a missing one leaves nothing created.
+  // Through a symbolic link, the file it leads to is the one rewritten (renaming over the
+  // link would leave that file as it was), and the temporary file lies beside it.
   const auto data_path = app.paths.map(full_path);
   if (!data_path) errors.fail();
-  auto input = app.files.open_read(*data_path);
-  if (!input) errors.fail();
-  // Through a symbolic link, the file it leads to is the one rewritten: renaming over the
-  // link would leave that file as it was.
   const auto target = app.files.resolve(*data_path);
   if (!target) errors.fail();
+  // The data file is opened first, so that one that cannot be read leaves nothing made.
+  auto input = app.files.open_read(*target);
+  if (!input) errors.fail();
   const auto mode = app.files.permissions(*target);
   const auto data_identity = app.files.identity(*target);
   if (!mode || !data_identity) errors.fail();
 
-  const auto dummy_path =
-      app.paths.map(with_separator(directory_text) + std::string(kTemporaryName));
-  if (!dummy_path) errors.fail();
-  // DUMMY.DAT may be the data file itself, under its own name or through a link.
-  NewTemporary created = app.files.identity(*dummy_path) == data_identity
-                             ? create_unused_beside(app, *target, *mode)
-                             : create_dummy(app, *dummy_path, *mode, *data_identity);
-  const auto own_identity = app.files.identity(created.path);
-  if (!own_identity) {
-    app.files.remove(created.path);  // made a moment ago, and only by us
+  const auto directory = target->parent_path();
+  const auto dummy_path = directory / kTemporaryName;
+  NewTemporary created = app.files.identity(dummy_path) == data_identity
+                             ? create_unused(app, directory, *mode)
+                             : create_dummy(app, dummy_path, *mode, *data_identity);
+  // Held until the temporary file has taken the data file's place: another rewrite in
+  // this directory then cannot remove it, or put its own in its place, meanwhile.
+  const auto own_identity = created.file->identity();
+  const auto lock = app.files.try_lock(created.path);
+  if (!own_identity || !lock || lock->identity() != *own_identity) {
+    // Made a moment ago under a name that was free; gone again unless another has it.
+    if (!own_identity || app.files.identity(created.path) == own_identity) {
+      app.files.remove(created.path);
+    }
     errors.fail();
   }
   TemporaryFile temporary(app.files, created.path, *own_identity);
@@ -107,14 +108,13 @@ void rewrite_data_file(App& app, std::string_view full_path, std::string_view di
     passes(data, writer);
     writer.finish();
   }
-  // Another rewrite in the same directory may have put a DUMMY.DAT of its own there.
   if (!temporary.still_ours()) errors.fail();
   if (!app.files.replace(temporary.path(), *target)) errors.fail();
   temporary.keep();
 
   // The new contents are on the disk and in place: a directory that cannot be synced
   // must not report as failed a rewrite that has happened.
-  app.files.sync_directory(target->parent_path());
+  app.files.sync_directory(directory);
 }
 
 void add_to_passes(DataReader& data, DataWriter& temporary, std::span<const double> new_values) {

@@ -15,13 +15,12 @@ namespace korvanel {
 using RewritePasses = std::function<void(DataReader& data, DataWriter& temporary)>;
 
 // The one way the suite changes a data file. Arms the disk error handling, opens the
-// data file, writes DUMMY.DAT in `directory_text` through the passes with the data
-// file's permission bits, syncs it, and renames it over the data file in one atomic step.
-// Any failure is the disk error and leaves the data file as it was; the partly written
-// temporary file is removed. A data file that is itself DUMMY.DAT of that directory is
-// rewritten through another, unused name.
-void rewrite_data_file(App& app, std::string_view full_path, std::string_view directory_text,
-                       const RewritePasses& passes);
+// data file (the file a symbolic link leads to), writes a new DUMMY.DAT beside it through
+// the passes with the data file's permission bits, syncs it, and renames it over the data
+// file in one atomic step. Any failure is the disk error and leaves the data file as it
+// was; the partly written temporary file is removed. A data file that is itself DUMMY.DAT
+// is rewritten through another, unused name.
+void rewrite_data_file(App& app, std::string_view full_path, const RewritePasses& passes);
 
 // Add To: every value of the data file, then the new values.
 void add_to_passes(DataReader& data, DataWriter& temporary, std::span<const double> new_values);

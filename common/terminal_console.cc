@@ -141,7 +141,7 @@ TerminalConsole::TerminalConsole() {
 TerminalConsole::~TerminalConsole() { leave(); }
 
 void TerminalConsole::leave() {
-  show();
+  if (!too_small_) show();
   // endwin does not reset the cursor shape.
   const char* reset = tigetstr(const_cast<char*>("Se"));
   if (reset != nullptr && reset != reinterpret_cast<char*>(-1)) {
@@ -209,7 +209,12 @@ std::optional<Key> TerminalConsole::next_key(bool wait) {
   for (;;) {
     if (int s = signals::pending_termination()) throw Terminated{s};
     if (signals::take_resize()) resized();
-    if (!too_small_) show();
+    if (too_small_) {
+      // Counts the window as drawn, so that reading a key does not draw it over the notice.
+      wnoutrefresh(window_);
+    } else {
+      show();
+    }
     wint_t ch = 0;
     const int result = wget_wch(window_, &ch);
     if (result == KEY_CODE_YES && (ch == KEY_RESIZE || ch == KEY_MOUSE)) continue;

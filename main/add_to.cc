@@ -28,7 +28,7 @@ void add_to(App& app) {
   const int records = collect_records(app, names, table);
 
   message_box(console, messages::kAddingData, messages::kBlankHelp);
-  rewrite_data_file(app, spec.full_path, spec.directory,
+  rewrite_data_file(app, spec.full_path,
                     [&](DataReader& data, DataWriter& temporary) {
                       add_to_passes(data, temporary, table.first(records));
                     });

@@ -106,7 +106,7 @@ RecordRange choose_range(Console& console, std::int64_t records) {
 void delete_records(App& app, const FileSpec& spec, RecordRange range) {
   message_box(app.console, messages::kDeleting, messages::kBlankHelp);
   rewrite_data_file(
-      app, spec.full_path, spec.directory, [&](DataReader& data, DataWriter& temporary) {
+      app, spec.full_path, [&](DataReader& data, DataWriter& temporary) {
         omit_from_passes(data, temporary, spec.fields_per_record, range.first, range.last);
       });
 }

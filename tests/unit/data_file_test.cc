@@ -55,6 +55,7 @@ class TextOutput : public OutputFile {
   }
   bool sync() override { return true; }
   bool close() override { return true; }
+  std::optional<FileIdentity> identity() override { return std::nullopt; }
 
  private:
   std::string& text_;

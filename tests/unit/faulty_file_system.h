@@ -26,6 +26,7 @@ enum class FileOp {
   replace,
   rename_no_replace,
   remove,
+  lock,
   sync_directory,
   list,
   any,  // every operation above, counted together
@@ -78,9 +79,20 @@ class FaultyFileSystem : public FileSystem {
   bool remove(const std::filesystem::path& path) override {
     return !fails(FileOp::remove) && real_->remove(path);
   }
+  std::unique_ptr<FileLock> try_lock(const std::filesystem::path& path) override {
+    if (fails(FileOp::lock)) return nullptr;
+    return real_->try_lock(path);
+  }
+  bool remove_unless_in_use(const std::filesystem::path& path) override {
+    return !fails(FileOp::remove) && real_->remove_unless_in_use(path);
+  }
   bool sync_directory(const std::filesystem::path& directory) override {
+    synced_directories.push_back(directory);
     return !fails(FileOp::sync_directory) && real_->sync_directory(directory);
   }
+
+  // Every directory a sync was asked for, in order.
+  std::vector<std::filesystem::path> synced_directories;
   std::optional<std::vector<DirectoryEntry>> list(const std::filesystem::path& directory) override {
     if (fails(FileOp::list)) return std::nullopt;
     return real_->list(directory);
@@ -109,6 +121,10 @@ class FaultyFileSystem : public FileSystem {
     }
     bool sync() override { return !fs_.fails(FileOp::sync) && real_->sync(); }
     bool close() override { return !fs_.fails(FileOp::close) && real_->close(); }
+    std::optional<FileIdentity> identity() override {
+      if (fs_.fails(FileOp::identity)) return std::nullopt;
+      return real_->identity();
+    }
 
    private:
     FaultyFileSystem& fs_;

@@ -49,15 +49,14 @@ std::set<std::string> listing(const std::filesystem::path& directory) {
   return names;
 }
 
-void add_to(App& app, std::string_view full_path, std::string_view directory, Values added) {
-  rewrite_data_file(app, full_path, directory, [&](DataReader& data, DataWriter& temporary) {
+void add_to(App& app, std::string_view full_path, Values added) {
+  rewrite_data_file(app, full_path, [&](DataReader& data, DataWriter& temporary) {
     add_to_passes(data, temporary, added);
   });
 }
 
-void omit_from(App& app, std::string_view full_path, std::string_view directory, int fields,
-               int first, int last) {
-  rewrite_data_file(app, full_path, directory, [&](DataReader& data, DataWriter& temporary) {
+void omit_from(App& app, std::string_view full_path, int fields, int first, int last) {
+  rewrite_data_file(app, full_path, [&](DataReader& data, DataWriter& temporary) {
     omit_from_passes(data, temporary, fields, first, last);
   });
 }
@@ -82,17 +81,16 @@ int in_child(const std::function<int()>& body) {
 
 TEST(Rewrite, AddToCopiesEveryValueThenWritesTheNewOnes) {
   const struct {
-    const char* directory;
     const char* full_path;
-  } table[] = {{"C:\\DATA", "C:\\DATA\\SALES."}, {"C:\\DATA\\", "C:\\DATA\\SALES."}};
-  for (const auto& [directory, full_path] : table) {
+  } table[] = {{"C:\\DATA\\SALES."}, {"C:DATA/SALES."}};
+  for (const auto& [full_path] : table) {
     TestApp t;
     std::filesystem::create_directory(t.dir.path() / "DATA");
     const auto data = t.dir.path() / "DATA" / "SALES";
     // Written by another program: the rewrite leaves every value in the suite's format.
     write_file(data, "1.50\r\n  -2\n3D2 +4\r\n\r\n\x1A junk");
-    add_to(t.app, full_path, directory, {7, -8.25, 0});
-    EXPECT_EQ(file_text(data), " 1.5\r\n-2\r\n 300\r\n 4\r\n 7\r\n-8.25\r\n 0\r\n") << directory;
+    add_to(t.app, full_path, {7, -8.25, 0});
+    EXPECT_EQ(file_text(data), " 1.5\r\n-2\r\n 300\r\n 4\r\n 7\r\n-8.25\r\n 0\r\n") << full_path;
     EXPECT_EQ(listing(t.dir.path()), (std::set<std::string>{"DATA", "DATA/SALES"}));
     EXPECT_TRUE(t.app.disk_errors.armed());
   }
@@ -101,7 +99,7 @@ TEST(Rewrite, AddToCopiesEveryValueThenWritesTheNewOnes) {
 TEST(Rewrite, AddToAZeroByteFileWritesOnlyTheNewValues) {
   TestApp t;
   write_file(t.dir.path() / "EMPTY.DAT", "");
-  add_to(t.app, "C:\\EMPTY.DAT", "C:", {1, 2, 3});
+  add_to(t.app, "C:\\EMPTY.DAT", {1, 2, 3});
   EXPECT_EQ(file_values(t.dir.path() / "EMPTY.DAT"), (Values{1, 2, 3}));
 }
 
@@ -119,7 +117,7 @@ TEST(Rewrite, OmitFromDropsTheRecordRange) {
   for (const auto& row : table) {
     TestApp t;
     write_file(t.dir.path() / "SALES.DAT", data_text(twelve));
-    omit_from(t.app, "C:\\SALES.DAT", "C:\\", row.fields, row.first, row.last);
+    omit_from(t.app, "C:\\SALES.DAT", row.fields, row.first, row.last);
     EXPECT_EQ(file_values(t.dir.path() / "SALES.DAT"), row.left)
         << row.fields << " " << row.first << " " << row.last;
     EXPECT_EQ(listing(t.dir.path()), std::set<std::string>{"SALES.DAT"});
@@ -131,7 +129,7 @@ TEST(Rewrite, OmitFromARangeTheFileDoesNotHoldFailsAndChangesNothing) {
     TestApp t;
     const std::string text = data_text({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
     write_file(t.dir.path() / "SALES.DAT", text);
-    EXPECT_THROW(omit_from(t.app, "C:\\SALES.DAT", "C:", 3, first, 5), DiskError);
+    EXPECT_THROW(omit_from(t.app, "C:\\SALES.DAT", 3, first, 5), DiskError);
     EXPECT_EQ(file_text(t.dir.path() / "SALES.DAT"), text);
     EXPECT_EQ(listing(t.dir.path()), std::set<std::string>{"SALES.DAT"});
   }
@@ -142,7 +140,7 @@ TEST(Rewrite, KeepsEveryValueOfALargeFile) {
   Values values;
   for (int i = 0; i < 200000; ++i) values.push_back(i % 3 == 0 ? -i : i / 7.0);
   write_file(t.dir.path() / "BIG.DAT", data_text(values));
-  add_to(t.app, "C:\\BIG.DAT", "C:", {0.5, -0.5});
+  add_to(t.app, "C:\\BIG.DAT", {0.5, -0.5});
   values.insert(values.end(), {0.5, -0.5});
   EXPECT_EQ(file_values(t.dir.path() / "BIG.DAT"), values);
 }
@@ -157,7 +155,7 @@ TEST(Rewrite, KeepsThePermissionBits) {
     write_file(data, " 1\r\n");
     ::chmod(data.c_str(), row.mode);
     const mode_t saved = ::umask(row.umask);
-    add_to(t.app, "C:\\SALES.DAT", "C:", {2});
+    add_to(t.app, "C:\\SALES.DAT", {2});
     ::umask(saved);
     struct stat st {};
     ASSERT_EQ(::stat(data.c_str(), &st), 0);
@@ -170,7 +168,7 @@ TEST(Rewrite, AStaleTemporaryFileIsOverwrittenAndGoes) {
   TestApp t;
   write_file(t.dir.path() / "SALES.DAT", " 1\r\n");
   write_file(t.dir.path() / "DUMMY.DAT", std::string(100000, 'x'));
-  add_to(t.app, "C:\\SALES.DAT", "C:", {2});
+  add_to(t.app, "C:\\SALES.DAT", {2});
   EXPECT_EQ(file_text(t.dir.path() / "SALES.DAT"), " 1\r\n 2\r\n");
   EXPECT_EQ(listing(t.dir.path()), std::set<std::string>{"SALES.DAT"});
 }
@@ -181,13 +179,13 @@ TEST(Rewrite, ADataFileNamedLikeTheTemporaryFileKeepsItsValues) {
   const auto data = t.dir.path() / "DATA" / "DUMMY.DAT";
   write_file(data, data_text({1, 2, 3, 4}));
   // A file of the user's under the first name the temporary file would take.
-  const std::string users = "DUMMY.DAT." + std::to_string(::getpid()) + ".0.tmp";
+  const std::string users = "DUMMY.DAT." + std::to_string(::getpid()) + "-0";
   write_file(t.dir.path() / "DATA" / users, "a file of the user's");
   ::chmod(data.c_str(), 0640);
 
-  add_to(t.app, "C:\\DATA\\DUMMY.DAT", "C:\\DATA\\", {5});
+  add_to(t.app, "C:\\DATA\\DUMMY.DAT", {5});
   EXPECT_EQ(file_values(data), (Values{1, 2, 3, 4, 5}));
-  omit_from(t.app, "C:\\DATA\\DUMMY.DAT", "C:\\DATA", 1, 2, 3);
+  omit_from(t.app, "C:\\DATA\\DUMMY.DAT", 1, 2, 3);
   EXPECT_EQ(file_values(data), (Values{1, 4, 5}));
 
   EXPECT_EQ(listing(t.dir.path()),
@@ -206,25 +204,27 @@ TEST(Rewrite, ATemporaryNameThatLinksToTheDataFileNeverEmptiesIt) {
     } else {
       std::filesystem::create_hard_link(data, t.dir.path() / "DUMMY.DAT");
     }
-    add_to(t.app, "C:\\SALES.DAT", "C:", {4});
+    add_to(t.app, "C:\\SALES.DAT", {4});
     EXPECT_EQ(file_values(data), (Values{1, 2, 3, 4})) << symbolic;
-    omit_from(t.app, "C:\\SALES.DAT", "C:", 1, 1, 1);
+    omit_from(t.app, "C:\\SALES.DAT", 1, 1, 1);
     EXPECT_EQ(file_values(data), (Values{2, 3, 4})) << symbolic;
   }
 }
 
 TEST(Rewrite, AnOldDummyDatIsNeverWrittenThrough) {
-  for (const char* kind : {"pipe", "link to another file"}) {
+  for (const char* kind : {"pipe", "link to another file", "link to nothing"}) {
     TestApp t;
     const auto data = t.dir.path() / "SALES.DAT";
     write_file(data, data_text({1, 2}));
     write_file(t.dir.path() / "OTHER.TXT", "not to be touched");
     if (std::string_view(kind) == "pipe") {
       ASSERT_EQ(::mkfifo((t.dir.path() / "DUMMY.DAT").c_str(), 0600), 0);
+    } else if (std::string_view(kind) == "link to nothing") {
+      std::filesystem::create_symlink("NOWHERE", t.dir.path() / "DUMMY.DAT");
     } else {
       std::filesystem::create_symlink("OTHER.TXT", t.dir.path() / "DUMMY.DAT");
     }
-    add_to(t.app, "C:\\SALES.DAT", "C:", {3});
+    add_to(t.app, "C:\\SALES.DAT", {3});
     EXPECT_EQ(file_values(data), (Values{1, 2, 3})) << kind;
     EXPECT_EQ(file_text(t.dir.path() / "OTHER.TXT"), "not to be touched") << kind;
     EXPECT_EQ(listing(t.dir.path()), (std::set<std::string>{"OTHER.TXT", "SALES.DAT"})) << kind;
@@ -234,7 +234,7 @@ TEST(Rewrite, AnOldDummyDatIsNeverWrittenThrough) {
 TEST(Rewrite, ADataFileThatIsAPipeIsRefusedNotWaitedOn) {
   TestApp t;
   ASSERT_EQ(::mkfifo((t.dir.path() / "SALES.DAT").c_str(), 0600), 0);
-  EXPECT_THROW(add_to(t.app, "C:\\SALES.DAT", "C:", {1}), DiskError);
+  EXPECT_THROW(add_to(t.app, "C:\\SALES.DAT", {1}), DiskError);
   EXPECT_THROW(open_data_file(t.app, "C:\\SALES.DAT"), DiskError);
   EXPECT_EQ(listing(t.dir.path()), std::set<std::string>{"SALES.DAT"});
 }
@@ -245,7 +245,7 @@ TEST(Rewrite, ASymbolicLinkToTheDataFileStaysALinkToTheNewContents) {
   const auto real = t.dir.path() / "REAL" / "SALES.DAT";
   write_file(real, data_text({1, 2}));
   std::filesystem::create_symlink(real, t.dir.path() / "SALES.DAT");
-  add_to(t.app, "C:\\SALES.DAT", "C:", {3});
+  add_to(t.app, "C:\\SALES.DAT", {3});
   EXPECT_TRUE(std::filesystem::is_symlink(t.dir.path() / "SALES.DAT"));
   EXPECT_EQ(file_values(real), (Values{1, 2, 3}));
 }
@@ -255,7 +255,7 @@ TEST(Rewrite, AnotherRewriteTakingTheTemporaryNameMakesThisOneFail) {
   const auto data = t.dir.path() / "SALES.DAT";
   const auto dummy = t.dir.path() / "DUMMY.DAT";
   write_file(data, data_text({1, 2}));
-  EXPECT_THROW(rewrite_data_file(t.app, "C:\\SALES.DAT", "C:",
+  EXPECT_THROW(rewrite_data_file(t.app, "C:\\SALES.DAT",
                                  [&](DataReader& in, DataWriter& out) {
                                    add_to_passes(in, out, std::vector<double>{3});
                                    // as a second rewrite in this directory would
@@ -267,23 +267,59 @@ TEST(Rewrite, AnotherRewriteTakingTheTemporaryNameMakesThisOneFail) {
   EXPECT_EQ(file_text(dummy), " 9\r\n");
 }
 
+TEST(Rewrite, ASecondRewriteInTheDirectoryNeverTakesTheFirstOnesTemporaryFile) {
+  TestApp t;
+  const auto sales = t.dir.path() / "SALES.DAT";
+  const auto other = t.dir.path() / "OTHER.DAT";
+  write_file(sales, data_text({1, 2}));
+  write_file(other, data_text({50, 51}));
+  bool second_failed = false;
+  rewrite_data_file(t.app, "C:\\SALES.DAT", [&](DataReader& in, DataWriter& out) {
+    add_to_passes(in, out, std::vector<double>{3});
+    // While this one still writes DUMMY.DAT, another rewrite starts in the same directory.
+    try {
+      add_to(t.app, "C:\\OTHER.DAT", {52});
+    } catch (const DiskError&) {
+      second_failed = true;
+    }
+  });
+  EXPECT_TRUE(second_failed);
+  EXPECT_EQ(file_values(sales), (Values{1, 2, 3}));
+  EXPECT_EQ(file_values(other), (Values{50, 51}));
+  EXPECT_EQ(listing(t.dir.path()), (std::set<std::string>{"OTHER.DAT", "SALES.DAT"}));
+}
+
+TEST(Rewrite, SyncsTheDirectoryTheDataFileIsIn) {
+  for (const bool linked : {false, true}) {
+    auto owned = std::make_unique<FaultyFileSystem>();
+    FaultyFileSystem& fs = *owned;
+    TestApp t(std::move(owned));
+    std::filesystem::create_directory(t.dir.path() / "REAL");
+    write_file(t.dir.path() / "REAL" / "SALES.DAT", data_text({1}));
+    if (linked) std::filesystem::create_symlink("REAL/SALES.DAT", t.dir.path() / "SALES.DAT");
+    add_to(t.app, linked ? "C:\\SALES.DAT" : "C:\\REAL\\SALES.DAT", {2});
+    EXPECT_EQ(fs.synced_directories,
+              std::vector<std::filesystem::path>{
+                  std::filesystem::canonical(t.dir.path() / "REAL")})
+        << linked;
+  }
+}
+
 TEST(Rewrite, ADataFileThatCannotBeOpenedCreatesNothing) {
   const struct {
     const char* full_path;
-    const char* directory;
   } table[] = {
-      {"C:\\DATA\\MISSING.DAT", "C:\\DATA"},
-      {"C:\\NODIR\\SALES.DAT", "C:\\NODIR"},
-      {"Q:\\SALES.DAT", "Q:"},
-      {"C:\\DATA", "C:\\"},                 // a directory is not a data file
-      {"C:\\DATA\\SALES.DAT", "Q:\\DATA"},  // the temporary file's drive is not ready
+      {"C:\\DATA\\MISSING.DAT"},
+      {"C:\\NODIR\\SALES.DAT"},
+      {"Q:\\SALES.DAT"},
+      {"C:\\DATA"},  // a directory is not a data file
   };
   for (const auto& row : table) {
     TestApp t;
     std::filesystem::create_directory(t.dir.path() / "DATA");
     write_file(t.dir.path() / "DATA" / "SALES.DAT", " 1\r\n");
     const auto before = listing(t.dir.path());
-    EXPECT_THROW(add_to(t.app, row.full_path, row.directory, {2}), DiskError) << row.full_path;
+    EXPECT_THROW(add_to(t.app, row.full_path, {2}), DiskError) << row.full_path;
     EXPECT_EQ(listing(t.dir.path()), before) << row.full_path;
     EXPECT_EQ(file_text(t.dir.path() / "DATA" / "SALES.DAT"), " 1\r\n");
   }
@@ -296,7 +332,7 @@ TEST(Rewrite, AValueThatCannotBeReadLeavesTheFileAsItWas) {
                                   good + "1e999\r\n", std::string("--1\r\n")}) {
     TestApp t;
     write_file(t.dir.path() / "SALES.DAT", text);
-    EXPECT_THROW(add_to(t.app, "C:\\SALES.DAT", "C:", {2}), DiskError);
+    EXPECT_THROW(add_to(t.app, "C:\\SALES.DAT", {2}), DiskError);
     EXPECT_EQ(file_text(t.dir.path() / "SALES.DAT"), text);
     EXPECT_EQ(listing(t.dir.path()), std::set<std::string>{"SALES.DAT"});
   }
@@ -324,7 +360,7 @@ TEST(Rewrite, EveryFailurePointLeavesTheDataFileAsItWas) {
     ::chmod(data.c_str(), 0640);
     fs.fail_at(FileOp::any, k);
     try {
-      add_to(t.app, "C:\\SALES.DAT", "C:", {-1});
+      add_to(t.app, "C:\\SALES.DAT", {-1});
     } catch (const DiskError&) {
       ASSERT_TRUE(fs.failed().has_value()) << k;
       const FileOp op = *fs.failed();
@@ -347,8 +383,9 @@ TEST(Rewrite, EveryFailurePointLeavesTheDataFileAsItWas) {
     EXPECT_EQ(k, fs.calls(FileOp::any) + 1);
     break;
   }
+  // A failed create is no disk error: the name is cleared and the file made once more.
   EXPECT_EQ(failed_ops, (std::set<FileOp>{FileOp::open_read, FileOp::resolve, FileOp::permissions,
-                                          FileOp::identity, FileOp::create, FileOp::read,
+                                          FileOp::identity, FileOp::lock, FileOp::read,
                                           FileOp::write, FileOp::sync, FileOp::close,
                                           FileOp::replace}));
 }
@@ -360,7 +397,7 @@ TEST(Rewrite, ATemporaryFileThatCannotBeRemovedIsLeftAfterTheFailure) {
   write_file(t.dir.path() / "SALES.DAT", " 1\r\n");
   fs.fail_at(FileOp::replace, 1);
   fs.fail_at(FileOp::remove, 1);
-  EXPECT_THROW(add_to(t.app, "C:\\SALES.DAT", "C:", {2}), DiskError);
+  EXPECT_THROW(add_to(t.app, "C:\\SALES.DAT", {2}), DiskError);
   EXPECT_EQ(file_text(t.dir.path() / "SALES.DAT"), " 1\r\n");
   // Harmless: the next rewrite in this directory overwrites it.
   EXPECT_EQ(file_text(t.dir.path() / "DUMMY.DAT"), " 1\r\n 2\r\n");
@@ -377,7 +414,7 @@ TEST(Rewrite, AFileSizeLimitReachedWhileWritingLeavesTheFileAsItWas) {
     const rlimit limit{200000, 200000};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
     try {
-      add_to(t.app, "C:\\SALES.DAT", "C:", {2});
+      add_to(t.app, "C:\\SALES.DAT", {2});
     } catch (const DiskError&) {
       return 0;
     }
@@ -399,7 +436,7 @@ TEST(Rewrite, TerminationSignalsDoNotCutARewriteShort) {
   const int status = in_child([&] {
     signals::install();
     int copied = 0;
-    rewrite_data_file(t.app, "C:\\SALES.DAT", "C:", [&](DataReader& in, DataWriter& out) {
+    rewrite_data_file(t.app, "C:\\SALES.DAT", [&](DataReader& in, DataWriter& out) {
       ::raise(SIGTERM);
       while (!in.at_end()) {
         out.write(in.read());
