@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "field.h"
 
@@ -28,7 +29,10 @@ class TextField : public Field {
   int keys_taken_ = 0;
 };
 
-// Drive and Directory field: 26 cells.
+// The Drive and Directory field, as every form and the directory screen show it: the
+// label, 26 cells, then the hint.
 inline constexpr int kDirectoryCells = 26;
+inline constexpr std::string_view kDirectoryLabel = "Drive and Directory: ";
+inline constexpr std::string_view kDirectoryHint = "  (ex: C:\\DATA)";
 
 }  // namespace korvanel

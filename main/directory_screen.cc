@@ -14,8 +14,6 @@ namespace korvanel {
 namespace {
 
 constexpr std::string_view kHeading = "DIRECTORY OF DISK";
-constexpr std::string_view kLabel = "Drive and Directory: ";
-constexpr std::string_view kHint = "  (ex: C:\\DATA)";
 constexpr int kFieldRow = 9;
 constexpr int kListingRows = 23;
 constexpr int kColumnGap = 2;
@@ -28,8 +26,8 @@ void draw(Console& console) {
   console.print_line(kHeading);
   console.print_line(std::string(kHeading.size(), '-'));
   for (int row = 4; row <= 8; ++row) console.print_line("");
-  print_field(console, kLabel, std::string(kDirectoryCells, ' '));
-  console.print_line(kHint);
+  print_field(console, kDirectoryLabel, std::string(kDirectoryCells, ' '));
+  console.print_line(kDirectoryHint);
   help_line(console, messages::kDirectoryHelp, false);
 }
 
@@ -139,7 +137,7 @@ std::vector<std::vector<std::string>> listing_pages(std::vector<DirectoryEntry> 
 void directory_screen(App& app) {
   Console& console = app.console;
   draw(console);
-  TextField field(kFieldRow, static_cast<int>(kLabel.size()) + 1, kDirectoryCells,
+  TextField field(kFieldRow, static_cast<int>(kDirectoryLabel.size()) + 1, kDirectoryCells,
                   TextField::Blank::AsZero);
   run_form(console, {&field}, {}, [&]() -> std::optional<size_t> {
     if (!field.text().empty()) return std::nullopt;

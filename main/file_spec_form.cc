@@ -10,8 +10,6 @@
 namespace korvanel {
 namespace {
 
-constexpr std::string_view kDirectoryLabel = "Drive and Directory: ";
-constexpr std::string_view kDirectoryHint = "  (ex: C:\\DATA)";
 constexpr std::string_view kFileNameLabel = "File Name: ";
 constexpr std::string_view kFieldsLabel = "Fields per Record: ";
 constexpr std::string_view kFieldsHint = "  (maximum of 5)";
