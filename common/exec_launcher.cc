@@ -36,11 +36,10 @@ void ExecLauncher::start(std::string_view name) {
   for (const std::string& candidate : {lower, std::string(name)}) {
     const auto path = directory_ / candidate;
     if (!is_program(path)) continue;
-    // A signal that came while "Please wait" was shown still ends this program first;
-    // one that comes from here on stays pending into the program started, which ends.
-    const signals::HeldBack held;
+    // A signal that came while "Please wait" was shown still ends this program.
     if (int s = signals::pending_termination()) throw Terminated{s};
     console_.suspend_for_exec();
+    if (int s = signals::pending_termination()) throw Terminated{s};
     char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
     ::execv(path.c_str(), argv);
     console_.resume();

@@ -40,12 +40,12 @@ class OutputFile {
   virtual std::optional<FileIdentity> identity() = 0;
 };
 
-// An exclusive hold on a file, kept by a rewrite on its temporary file until that has
-// taken the data file's place, so that no other rewrite takes it for a leftover.
-class FileLock {
+// An exclusive hold on a directory, kept by a rewrite from before it opens the data file
+// until its temporary file has taken the data file's place: rewrites in one directory,
+// from any number of programs, then come one after the other.
+class DirectoryLock {
  public:
-  virtual ~FileLock() = default;
-  virtual FileIdentity identity() const = 0;
+  virtual ~DirectoryLock() = default;
 };
 
 struct DirectoryEntry {
@@ -75,11 +75,8 @@ class FileSystem {
   virtual bool rename_no_replace(const std::filesystem::path& from,
                                  const std::filesystem::path& to) = 0;
   virtual bool remove(const std::filesystem::path& path) = 0;
-  // Takes the hold on a file, or nothing when another has it or the file cannot be opened.
-  virtual std::unique_ptr<FileLock> try_lock(const std::filesystem::path& path) = 0;
-  // Removes what an earlier rewrite left under this name (a file, a link, a pipe), but
-  // not a file that a running rewrite holds.
-  virtual bool remove_unless_in_use(const std::filesystem::path& path) = 0;
+  // Waits for the hold on a directory; nothing when the directory cannot be opened.
+  virtual std::unique_ptr<DirectoryLock> lock_directory(const std::filesystem::path& directory) = 0;
   virtual bool sync_directory(const std::filesystem::path& directory) = 0;
   virtual std::optional<std::vector<DirectoryEntry>> list(const std::filesystem::path& directory) = 0;
 };

@@ -63,15 +63,13 @@ class PosixOutput : public OutputFile {
   int fd_;
 };
 
-class PosixLock : public FileLock {
+class PosixDirectoryLock : public DirectoryLock {
  public:
-  PosixLock(int fd, FileIdentity identity) : fd_(fd), identity_(identity) {}
-  ~PosixLock() override { ::close(fd_); }
-  FileIdentity identity() const override { return identity_; }
+  explicit PosixDirectoryLock(int fd) : fd_(fd) {}
+  ~PosixDirectoryLock() override { ::close(fd_); }
 
  private:
   int fd_;
-  FileIdentity identity_;
 };
 
 class PosixFileSystem : public FileSystem {
@@ -140,25 +138,18 @@ class PosixFileSystem : public FileSystem {
 
   bool remove(const std::filesystem::path& path) override { return ::unlink(path.c_str()) == 0; }
 
-  std::unique_ptr<FileLock> try_lock(const std::filesystem::path& path) override {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  std::unique_ptr<DirectoryLock> lock_directory(const std::filesystem::path& directory) override {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    struct stat st {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0) {
+    int result;
+    do {
+      result = ::flock(fd, LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
       ::close(fd);
       return nullptr;
     }
-    return std::make_unique<PosixLock>(fd, FileIdentity{st.st_dev, st.st_ino});
-  }
-
-  bool remove_unless_in_use(const std::filesystem::path& path) override {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
-    // A link, whether it leads anywhere or not: removing it loses nothing.
-    if (S_ISLNK(st.st_mode)) return ::unlink(path.c_str()) == 0;
-    const auto lock = try_lock(path);
-    if (!lock || lock->identity() != FileIdentity{st.st_dev, st.st_ino}) return false;
-    return ::unlink(path.c_str()) == 0;
+    return std::make_unique<PosixDirectoryLock>(fd);
   }
 
   bool sync_directory(const std::filesystem::path& directory) override {

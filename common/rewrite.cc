@@ -41,22 +41,12 @@ struct NewTemporary {
   std::unique_ptr<OutputFile> file;
 };
 
-// DUMMY.DAT, made new. What an earlier rewrite left under that name (a file, a link, a
-// pipe) is removed first and never written through; one that a running rewrite holds,
-// or the data file itself, never gives way.
-NewTemporary create_dummy(App& app, const std::filesystem::path& path, mode_t mode,
-                          FileIdentity data) {
-  auto file = app.files.create_new(path, mode);
-  if (!file && app.files.identity(path) != data && app.files.remove_unless_in_use(path)) {
-    file = app.files.create_new(path, mode);
-  }
-  if (!file) app.disk_errors.fail();
-  return {path, std::move(file)};
-}
-
-// A new file in `directory` under a name no file has, for a data file that is DUMMY.DAT
-// itself: neither it nor a file of the user's may give way to the temporary file.
-NewTemporary create_unused(App& app, const std::filesystem::path& directory, mode_t mode) {
+// DUMMY.DAT, made new; when that name is taken (by a file left by a program that was
+// killed, by the data file itself, by a user's file or a link) the file under it stays
+// as it is and another, unused name serves instead.
+NewTemporary create_temporary(App& app, const std::filesystem::path& directory, mode_t mode) {
+  const auto dummy = directory / kTemporaryName;
+  if (auto file = app.files.create_new(dummy, mode)) return {dummy, std::move(file)};
   for (int attempt = 0; attempt < 100; ++attempt) {
     const auto candidate = directory / (std::string(kTemporaryName) + "." +
                                         std::to_string(::getpid()) + "-" +
@@ -78,27 +68,22 @@ void rewrite_data_file(App& app, std::string_view full_path, const RewritePasses
   if (!data_path) errors.fail();
   const auto target = app.files.resolve(*data_path);
   if (!target) errors.fail();
+  const auto directory = target->parent_path();
+  // Another rewrite in this directory (of this file or another, from this program or
+  // another) finishes first, so that no update is lost and no temporary file taken.
+  const auto lock = app.files.lock_directory(directory);
+  if (!lock) errors.fail();
+
   // The data file is opened first, so that one that cannot be read leaves nothing made.
   auto input = app.files.open_read(*target);
   if (!input) errors.fail();
   const auto mode = app.files.permissions(*target);
-  const auto data_identity = app.files.identity(*target);
-  if (!mode || !data_identity) errors.fail();
+  if (!mode) errors.fail();
 
-  const auto directory = target->parent_path();
-  const auto dummy_path = directory / kTemporaryName;
-  NewTemporary created = app.files.identity(dummy_path) == data_identity
-                             ? create_unused(app, directory, *mode)
-                             : create_dummy(app, dummy_path, *mode, *data_identity);
-  // Held until the temporary file has taken the data file's place: another rewrite in
-  // this directory then cannot remove it, or put its own in its place, meanwhile.
+  NewTemporary created = create_temporary(app, directory, *mode);
   const auto own_identity = created.file->identity();
-  const auto lock = app.files.try_lock(created.path);
-  if (!own_identity || !lock || lock->identity() != *own_identity) {
-    // Made a moment ago under a name that was free; gone again unless another has it.
-    if (!own_identity || app.files.identity(created.path) == own_identity) {
-      app.files.remove(created.path);
-    }
+  if (!own_identity) {
+    app.files.remove(created.path);  // made a moment ago under a name that was free
     errors.fail();
   }
   TemporaryFile temporary(app.files, created.path, *own_identity);
@@ -108,6 +93,7 @@ void rewrite_data_file(App& app, std::string_view full_path, const RewritePasses
     passes(data, writer);
     writer.finish();
   }
+  // Only a program that does not take the directory's hold could have touched it.
   if (!temporary.still_ours()) errors.fail();
   if (!app.files.replace(temporary.path(), *target)) errors.fail();
   temporary.keep();

@@ -14,12 +14,13 @@ namespace korvanel {
 // values follow them; one value at a time, in file order.
 using RewritePasses = std::function<void(DataReader& data, DataWriter& temporary)>;
 
-// The one way the suite changes a data file. Arms the disk error handling, opens the
-// data file (the file a symbolic link leads to), writes a new DUMMY.DAT beside it through
-// the passes with the data file's permission bits, syncs it, and renames it over the data
-// file in one atomic step. Any failure is the disk error and leaves the data file as it
-// was; the partly written temporary file is removed. A data file that is itself DUMMY.DAT
-// is rewritten through another, unused name.
+// The one way the suite changes a data file. Arms the disk error handling, waits for the
+// hold on the data file's directory, opens the data file (the file a symbolic link leads
+// to), writes a new DUMMY.DAT beside it through the passes with the data file's
+// permission bits, syncs it, and renames it over the data file in one atomic step. Any
+// failure is the disk error and leaves the data file as it was; the partly written
+// temporary file is removed. An existing file named DUMMY.DAT, the data file itself
+// included, is never touched: another, unused name serves instead.
 void rewrite_data_file(App& app, std::string_view full_path, const RewritePasses& passes);
 
 // Add To: every value of the data file, then the new values.

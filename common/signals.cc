@@ -28,24 +28,7 @@ void on_signal(int signal_number) {
   errno = saved;
 }
 
-sigset_t termination_signals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, s);
-  return set;
-}
-
 }  // namespace
-
-HeldBack::HeldBack() {
-  const sigset_t set = termination_signals();
-  sigprocmask(SIG_BLOCK, &set, nullptr);
-}
-
-HeldBack::~HeldBack() {
-  const sigset_t set = termination_signals();
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-}
 
 void install() {
   if (pipe_fds[0] < 0 && pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -56,9 +39,6 @@ void install() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;  // file work goes on undisturbed; key waits poll the pipe
   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) sigaction(s, &action, nullptr);
-  // A program started while it held them back may bring one pending: it ends this one.
-  const sigset_t set = termination_signals();
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 int wake_fd() { return pipe_fds[0]; }

@@ -14,14 +14,4 @@ bool take_resize();
 // Empties the wake pipe.
 void drain();
 
-// While alive, SIGINT, SIGTERM and SIGHUP stay pending instead of being handled; a
-// pending one is kept across execv. install() lets them through again.
-class HeldBack {
- public:
-  HeldBack();
-  ~HeldBack();
-  HeldBack(const HeldBack&) = delete;
-  HeldBack& operator=(const HeldBack&) = delete;
-};
-
 }  // namespace korvanel::signals

@@ -141,6 +141,8 @@ TerminalConsole::TerminalConsole() {
 TerminalConsole::~TerminalConsole() { leave(); }
 
 void TerminalConsole::leave() {
+  if (suspended_) return;
+  suspended_ = true;
   if (!too_small_) show();
   // endwin does not reset the cursor shape.
   const char* reset = tigetstr(const_cast<char*>("Se"));
@@ -250,6 +252,7 @@ void TerminalConsole::resized() {
 void TerminalConsole::suspend_for_exec() { leave(); }
 
 void TerminalConsole::resume() {
+  suspended_ = false;
   // The next refresh takes the terminal back; the screen is drawn again whole.
   clearok(curscr, TRUE);
   shape_known_ = false;

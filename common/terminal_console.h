@@ -46,6 +46,7 @@ class TerminalConsole : public Console {
 
   WINDOW* window_ = nullptr;
   bool too_small_ = false;
+  bool suspended_ = false;  // the terminal has been handed back (endwin)
   Colours colours_ = Colours::Normal;
   CursorShape wanted_shape_ = CursorShape::Typing;
   CursorShape shown_shape_ = CursorShape::Hidden;

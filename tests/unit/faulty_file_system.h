@@ -79,12 +79,9 @@ class FaultyFileSystem : public FileSystem {
   bool remove(const std::filesystem::path& path) override {
     return !fails(FileOp::remove) && real_->remove(path);
   }
-  std::unique_ptr<FileLock> try_lock(const std::filesystem::path& path) override {
+  std::unique_ptr<DirectoryLock> lock_directory(const std::filesystem::path& directory) override {
     if (fails(FileOp::lock)) return nullptr;
-    return real_->try_lock(path);
-  }
-  bool remove_unless_in_use(const std::filesystem::path& path) override {
-    return !fails(FileOp::remove) && real_->remove_unless_in_use(path);
+    return real_->lock_directory(directory);
   }
   bool sync_directory(const std::filesystem::path& directory) override {
     synced_directories.push_back(directory);

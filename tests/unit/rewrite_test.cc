@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -44,7 +46,7 @@ std::string data_text(const Values& values) {
 std::set<std::string> listing(const std::filesystem::path& directory) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
-    names.insert(std::filesystem::relative(entry.path(), directory).string());
+    names.insert(entry.path().lexically_relative(directory).string());
   }
   return names;
 }
@@ -164,15 +166,6 @@ TEST(Rewrite, KeepsThePermissionBits) {
   }
 }
 
-TEST(Rewrite, AStaleTemporaryFileIsOverwrittenAndGoes) {
-  TestApp t;
-  write_file(t.dir.path() / "SALES.DAT", " 1\r\n");
-  write_file(t.dir.path() / "DUMMY.DAT", std::string(100000, 'x'));
-  add_to(t.app, "C:\\SALES.DAT", {2});
-  EXPECT_EQ(file_text(t.dir.path() / "SALES.DAT"), " 1\r\n 2\r\n");
-  EXPECT_EQ(listing(t.dir.path()), std::set<std::string>{"SALES.DAT"});
-}
-
 TEST(Rewrite, ADataFileNamedLikeTheTemporaryFileKeepsItsValues) {
   TestApp t;
   std::filesystem::create_directory(t.dir.path() / "DATA");
@@ -211,23 +204,33 @@ TEST(Rewrite, ATemporaryNameThatLinksToTheDataFileNeverEmptiesIt) {
   }
 }
 
-TEST(Rewrite, AnOldDummyDatIsNeverWrittenThrough) {
-  for (const char* kind : {"pipe", "link to another file", "link to nothing"}) {
+TEST(Rewrite, AnExistingDummyDatIsNeverTouched) {
+  // Left by a program that was killed, or a data file of the user's, or a link: the
+  // rewrite goes through another name and leaves it as it is.
+  for (const char* kind : {"file", "pipe", "link to another file", "link to nothing"}) {
     TestApp t;
     const auto data = t.dir.path() / "SALES.DAT";
+    const auto dummy = t.dir.path() / "DUMMY.DAT";
     write_file(data, data_text({1, 2}));
     write_file(t.dir.path() / "OTHER.TXT", "not to be touched");
-    if (std::string_view(kind) == "pipe") {
-      ASSERT_EQ(::mkfifo((t.dir.path() / "DUMMY.DAT").c_str(), 0600), 0);
-    } else if (std::string_view(kind) == "link to nothing") {
-      std::filesystem::create_symlink("NOWHERE", t.dir.path() / "DUMMY.DAT");
+    const std::string_view k = kind;
+    if (k == "file") {
+      write_file(dummy, data_text({5, 6}));
+    } else if (k == "pipe") {
+      ASSERT_EQ(::mkfifo(dummy.c_str(), 0600), 0);
     } else {
-      std::filesystem::create_symlink("OTHER.TXT", t.dir.path() / "DUMMY.DAT");
+      std::filesystem::create_symlink(k == "link to nothing" ? "NOWHERE" : "OTHER.TXT", dummy);
     }
+    const auto before = std::filesystem::symlink_status(dummy).type();
     add_to(t.app, "C:\\SALES.DAT", {3});
     EXPECT_EQ(file_values(data), (Values{1, 2, 3})) << kind;
     EXPECT_EQ(file_text(t.dir.path() / "OTHER.TXT"), "not to be touched") << kind;
-    EXPECT_EQ(listing(t.dir.path()), (std::set<std::string>{"OTHER.TXT", "SALES.DAT"})) << kind;
+    EXPECT_EQ(std::filesystem::symlink_status(dummy).type(), before) << kind;
+    if (k == "file") {
+      EXPECT_EQ(file_values(dummy), (Values{5, 6}));
+    }
+    EXPECT_EQ(listing(t.dir.path()), (std::set<std::string>{"DUMMY.DAT", "OTHER.TXT", "SALES.DAT"}))
+        << kind;
   }
 }
 
@@ -267,26 +270,70 @@ TEST(Rewrite, AnotherRewriteTakingTheTemporaryNameMakesThisOneFail) {
   EXPECT_EQ(file_text(dummy), " 9\r\n");
 }
 
-TEST(Rewrite, ASecondRewriteInTheDirectoryNeverTakesTheFirstOnesTemporaryFile) {
+// Two programs rewriting one file: the second waits for the first and then reads what
+// it wrote, so neither update is lost.
+TEST(Rewrite, RewritesInOneDirectoryComeOneAfterTheOther) {
   TestApp t;
   const auto sales = t.dir.path() / "SALES.DAT";
-  const auto other = t.dir.path() / "OTHER.DAT";
-  write_file(sales, data_text({1, 2}));
-  write_file(other, data_text({50, 51}));
-  bool second_failed = false;
-  rewrite_data_file(t.app, "C:\\SALES.DAT", [&](DataReader& in, DataWriter& out) {
-    add_to_passes(in, out, std::vector<double>{3});
-    // While this one still writes DUMMY.DAT, another rewrite starts in the same directory.
+  write_file(sales, data_text({1}));
+  int inside[2], go_on[2];
+  ASSERT_EQ(::pipe(inside), 0);
+  ASSERT_EQ(::pipe(go_on), 0);
+  std::fflush(nullptr);
+  const pid_t first = ::fork();
+  if (first == 0) {
+    int status = 1;
     try {
-      add_to(t.app, "C:\\OTHER.DAT", {52});
-    } catch (const DiskError&) {
-      second_failed = true;
+      rewrite_data_file(t.app, "C:\\SALES.DAT", [&](DataReader& in, DataWriter& out) {
+        add_to_passes(in, out, std::vector<double>{10});
+        char c = 0;
+        if (::write(inside[1], &c, 1) != 1 || ::read(go_on[0], &c, 1) != 1) ::_exit(3);
+      });
+      status = 0;
+    } catch (...) {
     }
-  });
-  EXPECT_TRUE(second_failed);
-  EXPECT_EQ(file_values(sales), (Values{1, 2, 3}));
-  EXPECT_EQ(file_values(other), (Values{50, 51}));
-  EXPECT_EQ(listing(t.dir.path()), (std::set<std::string>{"OTHER.DAT", "SALES.DAT"}));
+    ::_exit(status);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(inside[0], &c, 1), 1);
+  const pid_t second = ::fork();
+  if (second == 0) {
+    int status = 1;
+    try {
+      add_to(t.app, "C:\\SALES.DAT", {20});
+      status = 0;
+    } catch (...) {
+    }
+    ::_exit(status);
+  }
+  // The first goes on once the second waits for the directory (flock is system call 73
+  // on x86-64), or, were there no waiting, once the second has finished.
+  int second_status = -1;
+  bool second_ended = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    if (::waitpid(second, &second_status, WNOHANG) == second) {
+      second_ended = true;
+      break;
+    }
+    std::ifstream syscall("/proc/" + std::to_string(second) + "/syscall");
+    std::string number;
+    if (syscall >> number && number == "73") break;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the second rewrite neither waited nor ended";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_FALSE(second_ended) << "the second rewrite did not wait for the first";
+  ASSERT_EQ(::write(go_on[1], &c, 1), 1);
+  int first_status = -1;
+  ASSERT_EQ(::waitpid(first, &first_status, 0), first);
+  if (!second_ended) {
+    ASSERT_EQ(::waitpid(second, &second_status, 0), second);
+  }
+  EXPECT_TRUE(WIFEXITED(first_status) && WEXITSTATUS(first_status) == 0);
+  EXPECT_TRUE(WIFEXITED(second_status) && WEXITSTATUS(second_status) == 0);
+  EXPECT_EQ(file_values(sales), (Values{1, 10, 20}));
+  EXPECT_EQ(listing(t.dir.path()), std::set<std::string>{"SALES.DAT"});
+  for (int fd : {inside[0], inside[1], go_on[0], go_on[1]}) ::close(fd);
 }
 
 TEST(Rewrite, SyncsTheDirectoryTheDataFileIsIn) {
