@@ -71,9 +71,6 @@ class FileSystem {
   virtual std::optional<FileIdentity> identity(const std::filesystem::path& path) = 0;
   // Renames over `to` in one atomic step.
   virtual bool replace(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
-  // Renames only when no file named `to` exists.
-  virtual bool rename_no_replace(const std::filesystem::path& from,
-                                 const std::filesystem::path& to) = 0;
   virtual bool remove(const std::filesystem::path& path) = 0;
   // Waits for the hold on a directory; nothing when the directory cannot be opened.
   virtual std::unique_ptr<DirectoryLock> lock_directory(const std::filesystem::path& directory) = 0;

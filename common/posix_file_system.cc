@@ -125,17 +125,6 @@ class PosixFileSystem : public FileSystem {
     return ::rename(from.c_str(), to.c_str()) == 0;
   }
 
-  bool rename_no_replace(const std::filesystem::path& from,
-                         const std::filesystem::path& to) override {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-      return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // File systems without RENAME_NOREPLACE: link fails when the new name exists.
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
-    return ::unlink(from.c_str()) == 0;
-  }
-
   bool remove(const std::filesystem::path& path) override { return ::unlink(path.c_str()) == 0; }
 
   std::unique_ptr<DirectoryLock> lock_directory(const std::filesystem::path& directory) override {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "binaries.h"
+#include "forms.h"
 #include "scratch_dir.h"
 #include "terminal.h"
 #include "test_files.h"
@@ -104,14 +105,7 @@ TEST(AddToE2e, EndInTheReadyBoxLeavesTheFileAndShowsTheMenu) {
   ScratchDir dir;
   const fs::path file = data_file(dir, "1.50\r\n");
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
-  t.type("A");
-  t.press(Key::Enter);
-  t.type("C:\\DATA\\");
-  t.press(Key::Enter);
-  t.type("SALES.DAT");
-  t.press(Key::Enter);
-  t.type("1");
-  t.press(Key::F10);
+  fill_form(t, "A", "C:\\DATA\\", 1);
   t.type("N");
   t.press(Key::F10);
   t.type("5");

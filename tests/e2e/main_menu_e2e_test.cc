@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "binaries.h"
+#include "expected_screens.h"
 #include "command.h"
 #include "scratch_dir.h"
 #include "terminal.h"
@@ -17,24 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kMenu =
-    "\n"
-    "KORVANEL\n"
-    "--------\n"
-    "\n\n\n\n"
-    "                   D)  Directory               V)  View File\n"
-    "\n"
-    "                   C)  Create                  B)  Back-Up\n"
-    "\n"
-    "                   L)  List                    M)  Merge\n"
-    "\n"
-    "                   A)  Add To                  R)  Rename\n"
-    "\n"
-    "                   O)  Omit From\n"
-    "\n"
-    "                                               E)  Exit to System\n"
-    "\n\n\n"
-    "Enter Selection:";
+using testing::kMenuScreen;
 
 constexpr const char* kPleaseWait = "                                   Please wait";
 
@@ -63,7 +47,7 @@ std::string cells_not_in(Terminal& t, int foreground, int background, int top, i
 }
 
 void expect_menu_waiting_for_a_reply(Terminal& t) {
-  EXPECT_EQ(t.screen(), kMenu);
+  EXPECT_EQ(t.screen(), kMenuScreen);
   EXPECT_EQ(t.row(22), padded("Enter Selection: "));
   EXPECT_EQ(t.cursor_row(), 22);
   EXPECT_EQ(t.cursor_column(), 18);
@@ -249,7 +233,7 @@ TEST(KorvanelStart, TerminalMustBeAtLeast80x24) {
                 .rows = size.rows,
                 .columns = size.columns});
     if (size.usable) {
-      EXPECT_EQ(t.screen(), kMenu);
+      EXPECT_EQ(t.screen(), kMenuScreen);
       EXPECT_EQ(t.cursor_row(), 22);
       EXPECT_EQ(t.cursor_column(), 18);
       t.press(Key::CtrlC);

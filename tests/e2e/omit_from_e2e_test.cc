@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "binaries.h"
+#include "expected_screens.h"
+#include "forms.h"
 #include "scratch_dir.h"
 #include "terminal.h"
 #include "test_files.h"
@@ -55,22 +57,11 @@ bool all_in(Terminal& t, int foreground, int background, int top, int bottom, in
   return true;
 }
 
-void fill_form(Terminal& t, int fields) {
-  t.type("O");
-  t.press(Key::Enter);
-  t.type("C:\\DATA");
-  t.press(Key::Enter);
-  t.type("SALES.DAT");
-  t.press(Key::Enter);
-  t.type(std::to_string(fields));
-  t.press(Key::F10);
-}
-
 TEST(OmitFromE2e, DeletesARecordRangeAndComesBackToTheMenu) {
   ScratchDir dir;
   const fs::path path = data_file(dir, 12);
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
-  fill_form(t, 3);
+  fill_form(t, "O", "C:\\DATA", 3);
 
   EXPECT_EQ(t.screen(),
             "\n"
@@ -122,24 +113,9 @@ TEST(OmitFromE2e, FileThatDoesNotMatchTheFieldsGivesTheBoxOverTheForm) {
   const fs::path path = data_file(dir, 7);
   const std::string before = file_text(path);
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
-  fill_form(t, 2);
+  fill_form(t, "O", "C:\\DATA", 2);
 
-  EXPECT_EQ(t.screen(),
-            "OMIT FROM FILE\n"
-            "--------------\n"
-            "\n\n"
-            "Drive and Directory: C:\\DATA                     (ex: C:\\DATA)\n"
-            "\n\n"
-            "File Name: SALES   .DAT\n"
-            "                        ╔════════════════════════════╗\n"
-            "                        ║                            ║\n"
-            "Fields per Record: 2  (m║     FILE DATA DOES NOT     ║\n"
-            "                        ║                            ║\n"
-            "                        ║  MATCH FIELDS REQUIREMENT  ║\n"
-            "                        ║                            ║\n"
-            "                        ╚════════════════════════════╝\n"
-            "\n\n\n\n\n\n\n\n"
-            "         PRESS ANY KEY TO CONTINUE");
+  EXPECT_EQ(t.screen(), testing::kMismatchOverForm);
   EXPECT_EQ(t.bells(), 1);
   EXPECT_TRUE(all_in(t, 15, 0, 9, 15, 25, 54));
   EXPECT_TRUE(all_in(t, 0, 7, 24, 24, 1, 80));

@@ -24,7 +24,6 @@ enum class FileOp {
   close,
   permissions,
   replace,
-  rename_no_replace,
   remove,
   lock,
   sync_directory,
@@ -71,10 +70,6 @@ class FaultyFileSystem : public FileSystem {
   }
   bool replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
     return !fails(FileOp::replace) && real_->replace(from, to);
-  }
-  bool rename_no_replace(const std::filesystem::path& from,
-                         const std::filesystem::path& to) override {
-    return !fails(FileOp::rename_no_replace) && real_->rename_no_replace(from, to);
   }
   bool remove(const std::filesystem::path& path) override {
     return !fails(FileOp::remove) && real_->remove(path);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "messages.h"
+#include "expected_screens.h"
 #include "test_app.h"
 
 namespace korvanel {
@@ -11,24 +12,7 @@ namespace {
 using testing::ProgramStarted;
 using testing::TestApp;
 
-constexpr const char* kMenu =
-    "\n"
-    "KORVANEL\n"
-    "--------\n"
-    "\n\n\n\n"
-    "                   D)  Directory               V)  View File\n"
-    "\n"
-    "                   C)  Create                  B)  Back-Up\n"
-    "\n"
-    "                   L)  List                    M)  Merge\n"
-    "\n"
-    "                   A)  Add To                  R)  Rename\n"
-    "\n"
-    "                   O)  Omit From\n"
-    "\n"
-    "                                               E)  Exit to System\n"
-    "\n\n\n"
-    "Enter Selection:";
+using testing::kMenuScreen;
 
 TEST(MainMenu, IsDrawnExactlyWithThePromptOnRowTwentyTwo) {
   TestApp t;
@@ -40,7 +24,7 @@ TEST(MainMenu, IsDrawnExactlyWithThePromptOnRowTwentyTwo) {
   t.console.type("E");
   t.console.press(Key::Kind::Enter);
   main_menu(t.app);
-  EXPECT_EQ(first, kMenu);
+  EXPECT_EQ(first, kMenuScreen);
   // E leaves an empty screen in the normal colours.
   EXPECT_EQ(t.console.screen(), "");
   EXPECT_EQ(t.console.cell(12, 40).colours, Colours::Normal);
@@ -78,7 +62,7 @@ TEST_P(MenuReplies, DispatchLikeTheTable) {
     started = p.name;
   } catch (const MemoryConsole::ScriptEnded&) {
     // the menu was drawn again and waits for the next reply
-    EXPECT_EQ(t.console.screen(), kMenu);
+    EXPECT_EQ(t.console.screen(), kMenuScreen);
     EXPECT_EQ(t.console.beeps(), 0);
   }
   EXPECT_EQ(started, reply.program);

@@ -12,6 +12,7 @@
 #include "main_menu.h"
 #include "messages.h"
 #include "program.h"
+#include "expected_screens.h"
 #include "test_app.h"
 
 namespace korvanel {
@@ -194,22 +195,7 @@ TEST(OmitFrom, MismatchBoxStandsOverTheForm) {
   data_file(t, values_text(1, 7));
   std::vector<std::string> screens;
   ASSERT_EQ(run(t, form(2) + "k", &screens), Ending::Restart);
-  EXPECT_EQ(screens.back(),
-            "OMIT FROM FILE\n"
-            "--------------\n"
-            "\n\n"
-            "Drive and Directory: C:\\DATA                     (ex: C:\\DATA)\n"
-            "\n\n"
-            "File Name: SALES   .DAT\n"
-            "                        ╔════════════════════════════╗\n"
-            "                        ║                            ║\n"
-            "Fields per Record: 2  (m║     FILE DATA DOES NOT     ║\n"
-            "                        ║                            ║\n"
-            "                        ║  MATCH FIELDS REQUIREMENT  ║\n"
-            "                        ║                            ║\n"
-            "                        ╚════════════════════════════╝\n"
-            "\n\n\n\n\n\n\n\n"
-            "         PRESS ANY KEY TO CONTINUE");
+  EXPECT_EQ(screens.back(), testing::kMismatchOverForm);
   for (int c = 25; c <= 54; ++c) EXPECT_EQ(t.console.cell(12, c).colours, Colours::Bright);
   EXPECT_EQ(t.console.cell(11, 20).colours, Colours::Reverse);  // the form's field
 }

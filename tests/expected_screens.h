@@ -1,0 +1,45 @@
+#pragma once
+
+// Whole screens that unit tests (in-memory console) and end-to-end tests (real terminal)
+// both expect, as MemoryConsole::screen() and Terminal::screen() give them.
+namespace korvanel::testing {
+
+// The main menu waiting for a reply.
+inline constexpr const char* kMenuScreen =
+    "\n"
+    "KORVANEL\n"
+    "--------\n"
+    "\n\n\n\n"
+    "                   D)  Directory               V)  View File\n"
+    "\n"
+    "                   C)  Create                  B)  Back-Up\n"
+    "\n"
+    "                   L)  List                    M)  Merge\n"
+    "\n"
+    "                   A)  Add To                  R)  Rename\n"
+    "\n"
+    "                   O)  Omit From\n"
+    "\n"
+    "                                               E)  Exit to System\n"
+    "\n\n\n"
+    "Enter Selection:";
+
+// The mismatch box over the Omit From form filled with C:\DATA, SALES.DAT and 2 fields.
+inline constexpr const char* kMismatchOverForm =
+    "OMIT FROM FILE\n"
+    "--------------\n"
+    "\n\n"
+    "Drive and Directory: C:\\DATA                     (ex: C:\\DATA)\n"
+    "\n\n"
+    "File Name: SALES   .DAT\n"
+    "                        ╔════════════════════════════╗\n"
+    "                        ║                            ║\n"
+    "Fields per Record: 2  (m║     FILE DATA DOES NOT     ║\n"
+    "                        ║                            ║\n"
+    "                        ║  MATCH FIELDS REQUIREMENT  ║\n"
+    "                        ║                            ║\n"
+    "                        ╚════════════════════════════╝\n"
+    "\n\n\n\n\n\n\n\n"
+    "         PRESS ANY KEY TO CONTINUE";
+
+}  // namespace korvanel::testing
