@@ -8,19 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "app.h"
+#include "add_to.h"
 #include "data_file.h"
-#include "memory_console.h"
 #include "rewrite.h"
+#include "storage.h"
 
 namespace {
 
 using namespace korvanel;
-
-class NoLauncher : public ProgramLauncher {
- public:
-  void start(std::string_view) override {}
-};
 
 // Integers, negatives, short fractions and fractions of full length, as data files hold.
 double value_number(std::uint64_t i, std::uint64_t& state) {
@@ -48,28 +43,29 @@ int usage() {
 int main(int argc, char** argv) {
   if (argc != 4) return usage();
   const std::string_view command = argv[1];
-  MemoryConsole console;
   auto files = make_posix_file_system();
-  NoLauncher launcher;
   try {
     if (command == "generate") {
-      const PathMap paths(std::filesystem::current_path(), "", {});
-      App app{console, *files, paths, launcher, {}};
-      files->remove(argv[2]);  // a file from an earlier run
-      auto file = files->create_new(argv[2], 0644);
-      if (!file) app.disk_errors.fail();
-      DataWriter writer(app.disk_errors, std::move(file));
+      const std::filesystem::path file = std::filesystem::absolute(argv[2]);
+      const PathMap paths(file.parent_path(), "", {});
+      Storage storage{*files, paths};
+      std::filesystem::remove(file);  // a file from an earlier run
+      auto directory = files->open_directory(file.parent_path());
+      auto output = directory ? directory->create_new(file.filename().string(), 0644) : nullptr;
+      if (!output) storage.disk_errors.fail();
+      DataWriter writer(storage.disk_errors, *output);
       const std::uint64_t count = std::strtoull(argv[3], nullptr, 10);
       std::uint64_t state = 1;
       for (std::uint64_t i = 0; i < count; ++i) writer.write(value_number(i, state));
       writer.finish();
-      return 0;
+      return output->close() ? 0 : 1;
     }
     if (command == "add") {
       const PathMap paths(argv[2], "", {});
-      App app{console, *files, paths, launcher, {}};
+      Storage storage{*files, paths};
       const double added[] = {1, -2.5, 0.125};
-      rewrite_data_file(app, std::string("C:\\") + argv[3], [&](DataReader& data, DataWriter& temporary) {
+      rewrite_data_file(storage, std::string("C:\\") + argv[3],
+                        [&](DataReader& data, DataWriter& temporary) {
                           add_to_passes(data, temporary, added);
                         });
       return 0;

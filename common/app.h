@@ -3,9 +3,7 @@
 #include <string_view>
 
 #include "console.h"
-#include "control_flow.h"
-#include "file_system.h"
-#include "paths.h"
+#include "storage.h"
 
 namespace korvanel {
 
@@ -17,26 +15,14 @@ class ProgramLauncher {
   virtual void start(std::string_view name) = 0;
 };
 
-// The disk error handling: off at start and after each restart, armed by file work.
-class DiskErrorHandling {
- public:
-  void arm() { armed_ = true; }
-  void disarm() { armed_ = false; }
-  bool armed() const { return armed_; }
-  // A file operation failed: abandon the work under way.
-  [[noreturn]] void fail() const { throw DiskError{}; }
+// What every screen works with: the outside world behind its seams. The file layer
+// takes only the Storage part.
+struct App : Storage {
+  App(Console& console, FileSystem& files, const PathMap& paths, ProgramLauncher& launcher)
+      : Storage{files, paths}, console(console), launcher(launcher) {}
 
- private:
-  bool armed_ = false;
-};
-
-// What every screen works with: the outside world behind its seams.
-struct App {
   Console& console;
-  FileSystem& files;
-  const PathMap& paths;
   ProgramLauncher& launcher;
-  DiskErrorHandling disk_errors;
 };
 
 }  // namespace korvanel

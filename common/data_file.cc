@@ -17,6 +17,7 @@ bool is_separator(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\
 DataReader::DataReader(const DiskErrorHandling& errors, std::unique_ptr<InputFile> file)
     : errors_(&errors),
       file_(std::move(file)),
+      opened_as_(file_->status()),
       buffer_(new char[kDataBufferSize + kNumberPadding]()),
       pos_(buffer_.get()),
       end_(buffer_.get()) {}
@@ -51,6 +52,12 @@ bool DataReader::next_value() {
 
 bool DataReader::at_end() { return !next_value(); }
 
+void DataReader::expect_unchanged() {
+  if (!opened_as_) return;
+  const auto now = file_->status();
+  if (!now || !now->same_version(*opened_as_)) errors_->fail();
+}
+
 double DataReader::read() {
   std::string_view text;
   return read(text);
@@ -69,9 +76,9 @@ double DataReader::read(std::string_view& text) {
   return value;
 }
 
-DataWriter::DataWriter(const DiskErrorHandling& errors, std::unique_ptr<OutputFile> file)
+DataWriter::DataWriter(const DiskErrorHandling& errors, OutputFile& file)
     : errors_(&errors),
-      file_(std::move(file)),
+      file_(&file),
       buffer_(new char[kDataBufferSize]),
       pos_(buffer_.get()) {}
 
@@ -109,15 +116,15 @@ void DataWriter::flush() {
 
 void DataWriter::finish() {
   flush();
-  if (!file_->sync() || !file_->close()) errors_->fail();
+  if (!file_->sync()) errors_->fail();
 }
 
-DataReader open_data_file(App& app, std::string_view full_path) {
-  const auto path = app.paths.map(full_path);
-  if (!path) app.disk_errors.fail();
-  auto file = app.files.open_read(*path);
-  if (!file) app.disk_errors.fail();
-  return DataReader(app.disk_errors, std::move(file));
+DataReader open_data_file(const Storage& storage, std::string_view full_path) {
+  const auto path = storage.paths.map(full_path);
+  if (!path) storage.disk_errors.fail();
+  auto file = storage.files.open_read(*path);
+  if (!file) storage.disk_errors.fail();
+  return DataReader(storage.disk_errors, std::move(file));
 }
 
 }  // namespace korvanel

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string_view>
 
-#include "app.h"
 #include "file_system.h"
+#include "storage.h"
 
 // The numeric data file: values separated by blanks, tabs and line ends, read and
 // written one at a time through fixed buffers, so memory never grows with the file.
@@ -20,6 +20,12 @@ inline constexpr std::size_t kMaxValueToken = 4096;
 class DataReader {
  public:
   DataReader(const DiskErrorHandling& errors, std::unique_ptr<InputFile> file);
+
+  // The file's status when it was opened, where the file system tells it.
+  const std::optional<FileStatus>& opened_as() const { return opened_as_; }
+  // A disk error when the file has been written to since it was opened (another program
+  // appending to it, say): what was read may not be the whole file.
+  void expect_unchanged();
 
   // True when nothing but separators, or a Ctrl+Z and whatever follows it, remains.
   bool at_end();
@@ -38,6 +44,7 @@ class DataReader {
 
   const DiskErrorHandling* errors_;
   std::unique_ptr<InputFile> file_;
+  std::optional<FileStatus> opened_as_;
   std::unique_ptr<char[]> buffer_;
   char* pos_;
   char* end_;
@@ -47,7 +54,8 @@ class DataReader {
 
 class DataWriter {
  public:
-  DataWriter(const DiskErrorHandling& errors, std::unique_ptr<OutputFile> file);
+  // Writes to `file`, which stays its owner's to close.
+  DataWriter(const DiskErrorHandling& errors, OutputFile& file);
 
   // The value in the suite's number format, then CR LF. A value that could not be read
   // back (infinite, not a number) is refused as a disk error rather than written.
@@ -55,7 +63,7 @@ class DataWriter {
   // Reads the next value of `data` and writes it: the same as write(data.read()), but a
   // text already in the number format is not formatted again.
   void copy(DataReader& data);
-  // Writes what is buffered, flushes the file to the disk (fsync) and closes it.
+  // Writes what is buffered and flushes the file to the disk (fsync).
   void finish();
 
  private:
@@ -64,13 +72,13 @@ class DataWriter {
   void flush();
 
   const DiskErrorHandling* errors_;
-  std::unique_ptr<OutputFile> file_;
+  OutputFile* file_;
   std::unique_ptr<char[]> buffer_;
   char* pos_;
 };
 
 // Opens a data file by its typed path text ("C:\DATA\SALES.") for reading from the start.
 // A drive that is not ready or a file that cannot be opened is a disk error.
-DataReader open_data_file(App& app, std::string_view full_path);
+DataReader open_data_file(const Storage& storage, std::string_view full_path);
 
 }  // namespace korvanel

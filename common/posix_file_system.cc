@@ -1,28 +1,105 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cerrno>
+#include <string>
 
 #include "file_system.h"
+#include "signals.h"
 
 namespace korvanel {
 namespace {
+
+// How often a wait for a directory's hold tries again. It sleeps in poll between tries,
+// and a signal wakes it at once.
+constexpr std::chrono::milliseconds kHoldRetry{20};
+
+FileStatus status_of(const struct stat& st) {
+  FileStatus s;
+  s.identity = {st.st_dev, st.st_ino};
+  s.mode = st.st_mode;
+  s.owner = st.st_uid;
+  s.group = st.st_gid;
+  s.size = st.st_size;
+  s.modified = st.st_mtim;
+  s.links = st.st_nlink;
+  return s;
+}
+
+std::optional<FileStatus> fd_status(int fd) {
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) return std::nullopt;
+  return status_of(st);
+}
+
+std::string fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Retries a call that a signal interrupted.
+template <typename Call>
+auto retried(Call call) {
+  for (;;) {
+    auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
+// Opens a file for reading without waiting on a pipe, and keeps it only when it is a
+// regular file.
+int open_regular(int directory, const char* name, int flags) {
+  const int fd = retried([&] { return ::openat(directory, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags); });
+  if (fd < 0) return -1;
+  struct stat st {};
+  const int status_flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || status_flags < 0 ||
+      ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::vector<ExtendedAttribute> extended_attributes(int fd) {
+  std::vector<ExtendedAttribute> result;
+  const ssize_t size = ::flistxattr(fd, nullptr, 0);
+  if (size <= 0) return result;
+  std::string names(static_cast<size_t>(size), '\0');
+  const ssize_t got = ::flistxattr(fd, names.data(), names.size());
+  if (got <= 0) return result;
+  names.resize(static_cast<size_t>(got));
+  for (size_t at = 0; at < names.size();) {
+    const std::string name = names.c_str() + at;
+    at += name.size() + 1;
+    const ssize_t length = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+    if (length < 0) continue;
+    std::string value(static_cast<size_t>(length), '\0');
+    const ssize_t read = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
+    if (read < 0) continue;
+    value.resize(static_cast<size_t>(read));
+    result.push_back({name, std::move(value)});
+  }
+  return result;
+}
 
 class PosixInput : public InputFile {
  public:
   explicit PosixInput(int fd) : fd_(fd) {}
   ~PosixInput() override { ::close(fd_); }
   ssize_t read(char* buffer, size_t size) override {
-    for (;;) {
-      const ssize_t n = ::read(fd_, buffer, size);
-      if (n >= 0 || errno != EINTR) return n;
-    }
+    return retried([&] { return ::read(fd_, buffer, size); });
+  }
+  std::optional<FileStatus> status() override { return fd_status(fd_); }
+  std::optional<FileAttributes> attributes() override {
+    const auto s = status();
+    if (!s) return std::nullopt;
+    return FileAttributes{static_cast<mode_t>(s->mode & 07777), s->owner, s->group,
+                          extended_attributes(fd_)};
   }
 
  private:
@@ -35,6 +112,8 @@ class PosixOutput : public OutputFile {
   ~PosixOutput() override {
     if (fd_ >= 0) ::close(fd_);
   }
+  int fd() const { return fd_; }
+
   bool write(const char* data, size_t size) override {
     while (size > 0) {
       const ssize_t n = ::write(fd_, data, size);
@@ -46,11 +125,7 @@ class PosixOutput : public OutputFile {
     return true;
   }
   bool sync() override { return ::fsync(fd_) == 0; }
-  std::optional<FileIdentity> identity() override {
-    struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
-    return FileIdentity{st.st_dev, st.st_ino};
-  }
+  std::optional<FileStatus> status() override { return fd_status(fd_); }
   bool close() override {
     const int fd = fd_;
     fd_ = -1;
@@ -58,100 +133,114 @@ class PosixOutput : public OutputFile {
     // syncs before it closes: EINTR is no failure (and a second close would be wrong).
     return ::close(fd) == 0 || errno == EINTR;
   }
-
- private:
-  int fd_;
-};
-
-class PosixDirectoryLock : public DirectoryLock {
- public:
-  explicit PosixDirectoryLock(int fd) : fd_(fd) {}
-  ~PosixDirectoryLock() override { ::close(fd_); }
-
- private:
-  int fd_;
-};
-
-class PosixFileSystem : public FileSystem {
- public:
-  std::unique_ptr<InputFile> open_read(const std::filesystem::path& path) override {
-    // Without O_NONBLOCK, opening a named pipe would wait for a writer for ever.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-      ::close(fd);
-      return nullptr;
+  bool set_attributes(const FileAttributes& attributes) override {
+    if (attributes.owner || attributes.group) {
+      // Only root may give a file away; anyone may give it a group of their own.
+      const uid_t owner = attributes.owner.value_or(static_cast<uid_t>(-1));
+      const gid_t group = attributes.group.value_or(static_cast<gid_t>(-1));
+      if (::fchown(fd_, owner, group) != 0 && attributes.group) ::fchown(fd_, -1, group);
     }
+    for (const auto& [name, value] : attributes.extended) {
+      ::fsetxattr(fd_, name.c_str(), value.data(), value.size(), 0);  // as far as allowed
+    }
+    // Last: a change of owner clears the set-user and set-group bits.
+    return ::fchmod(fd_, attributes.mode) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixDirectory : public Directory {
+ public:
+  explicit PosixDirectory(int fd) : fd_(fd) {}
+  ~PosixDirectory() override { ::close(fd_); }
+
+  Hold hold(std::chrono::milliseconds timeout) override {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return Hold::Held;
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) return Hold::Failed;
+      if (signals::pending_termination() != 0) return Hold::Interrupted;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return Hold::TimedOut;
+      pollfd wake{signals::wake_fd(), POLLIN, 0};
+      const int n = ::poll(&wake, wake.fd >= 0 ? 1 : 0,
+                           static_cast<int>(std::min(left, kHoldRetry).count()));
+      if (n > 0) signals::drain();  // the signal's own flag stays for the next key wait
+    }
+  }
+
+  std::optional<FileStatus> status(std::string_view name) override {
+    struct stat st {};
+    if (::fstatat(fd_, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      return std::nullopt;
+    }
+    return status_of(st);
+  }
+
+  std::unique_ptr<InputFile> open_read(std::string_view name) override {
+    const int fd = open_regular(fd_, std::string(name).c_str(), O_NOFOLLOW);
+    if (fd < 0) return nullptr;
     return std::make_unique<PosixInput>(fd);
   }
 
-  std::unique_ptr<OutputFile> create_new(const std::filesystem::path& path, mode_t mode) override {
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  bool may_write(std::string_view name) override {
+    const auto s = status(name);
+    // Root may write anything: a file without a single write bit is still read-only.
+    return s && (s->mode & 0222) != 0 &&
+           ::faccessat(fd_, std::string(name).c_str(), W_OK, AT_EACCESS) == 0;
+  }
+
+  std::unique_ptr<OutputFile> create_unnamed(mode_t mode) override {
+    const int fd = retried([&] { return ::openat(fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
     if (fd < 0) return nullptr;
-    // The umask must not narrow a data file's bits.
+    return std::make_unique<PosixOutput>(fd);
+  }
+
+  std::unique_ptr<OutputFile> create_new(std::string_view name, mode_t mode) override {
+    const std::string n(name);
+    const int fd = retried([&] {
+      return ::openat(fd_, n.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    });
+    if (fd < 0) return nullptr;
+    // The umask must not narrow the bits asked for.
     if (::fchmod(fd, mode) != 0) {
       ::close(fd);
-      ::unlink(path.c_str());
+      ::unlinkat(fd_, n.c_str(), 0);
       return nullptr;
     }
     return std::make_unique<PosixOutput>(fd);
   }
 
-  std::optional<std::filesystem::path> resolve(const std::filesystem::path& path) override {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (real == nullptr) return std::nullopt;
-    std::filesystem::path resolved(real);
-    ::free(real);
-    return resolved;
+  bool link(OutputFile& file, std::string_view name) override {
+    auto* posix = dynamic_cast<PosixOutput*>(&file);
+    if (posix == nullptr || posix->fd() < 0) return false;
+    // Through /proc, as linking a descriptor directly needs a capability.
+    return ::linkat(AT_FDCWD, fd_path(posix->fd()).c_str(), fd_, std::string(name).c_str(),
+                    AT_SYMLINK_FOLLOW) == 0;
   }
 
-  std::optional<mode_t> permissions(const std::filesystem::path& path) override {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return st.st_mode & 07777;
+  bool rename(std::string_view from, std::string_view to) override {
+    return ::renameat(fd_, std::string(from).c_str(), fd_, std::string(to).c_str()) == 0;
   }
 
-  std::optional<FileIdentity> identity(const std::filesystem::path& path) override {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return FileIdentity{st.st_dev, st.st_ino};
+  bool remove(std::string_view name) override {
+    return ::unlinkat(fd_, std::string(name).c_str(), 0) == 0;
   }
 
-  bool replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
-    return ::rename(from.c_str(), to.c_str()) == 0;
-  }
+  bool sync() override { return ::fsync(fd_) == 0; }
 
-  bool remove(const std::filesystem::path& path) override { return ::unlink(path.c_str()) == 0; }
-
-  std::unique_ptr<DirectoryLock> lock_directory(const std::filesystem::path& directory) override {
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    int result;
-    do {
-      result = ::flock(fd, LOCK_EX);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
+  std::optional<std::vector<DirectoryEntry>> list() override {
+    const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
       ::close(fd);
-      return nullptr;
+      return std::nullopt;
     }
-    return std::make_unique<PosixDirectoryLock>(fd);
-  }
-
-  bool sync_directory(const std::filesystem::path& directory) override {
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-  }
-
-  std::optional<std::vector<DirectoryEntry>> list(const std::filesystem::path& directory) override {
-    DIR* dir = ::opendir(directory.c_str());
-    if (dir == nullptr) return std::nullopt;
     std::vector<DirectoryEntry> entries;
     bool failed = false;
     for (;;) {
@@ -173,6 +262,65 @@ class PosixFileSystem : public FileSystem {
     ::closedir(dir);
     if (failed) return std::nullopt;
     return entries;
+  }
+
+ private:
+  int fd_;
+};
+
+std::unique_ptr<Directory> open_directory_at(const std::filesystem::path& path) {
+  const int fd = retried([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixDirectory>(fd);
+}
+
+class PosixFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<InputFile> open_read(const std::filesystem::path& path) override {
+    const int fd = open_regular(AT_FDCWD, path.c_str(), 0);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixInput>(fd);
+  }
+
+  std::unique_ptr<Directory> open_directory(const std::filesystem::path& path) override {
+    return open_directory_at(path);
+  }
+
+  std::unique_ptr<Directory> locate(const std::filesystem::path& path, std::string& name) override {
+    if (!path.has_filename()) return nullptr;
+    // The kernel follows the links, with its protections; where the file really lies
+    // is then read from what it opened.
+    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno != ENOENT) return nullptr;
+      name = path.filename().string();
+      return open_directory_at(path.has_parent_path() ? path.parent_path() : ".");
+    }
+    const auto opened = fd_status(fd);
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::read_symlink(fd_path(fd), ec);
+    ::close(fd);
+    if (!opened || ec || !real.is_absolute() || !real.has_filename()) return nullptr;
+    auto directory = open_directory_at(real.parent_path());
+    if (!directory) return nullptr;
+    // Still the file that was opened: not renamed or replaced meanwhile.
+    const auto there = directory->status(real.filename().string());
+    if (!there || there->identity != opened->identity) return nullptr;
+    name = real.filename().string();
+    return directory;
+  }
+
+  bool rename_no_replace(const std::filesystem::path& from,
+                         const std::filesystem::path& to) override {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+      return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+    // A file system without the flag: a new link fails when the name exists.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    if (::unlink(from.c_str()) == 0) return true;
+    ::unlink(to.c_str());
+    return false;
   }
 };
 

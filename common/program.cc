@@ -73,7 +73,7 @@ int program_main(int argc, char** argv, const ProgramInfo& info) {
       auto files = make_posix_file_system();
       const PathMap paths = PathMap::from_environment();
       ExecLauncher launcher(*console, ExecLauncher::own_directory());
-      App app{*console, *files, paths, launcher, {}};
+      App app(*console, *files, paths, launcher);
       try {
         run_program(app, info);
       } catch (const CtrlCPressed&) {

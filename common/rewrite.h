@@ -1,12 +1,11 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
-#include <span>
 #include <string_view>
 
-#include "app.h"
 #include "data_file.h"
+#include "file_system.h"
+#include "storage.h"
 
 namespace korvanel {
 
@@ -14,21 +13,18 @@ namespace korvanel {
 // values follow them; one value at a time, in file order.
 using RewritePasses = std::function<void(DataReader& data, DataWriter& temporary)>;
 
-// The one way the suite changes a data file. Arms the disk error handling, waits for the
-// hold on the data file's directory, opens the data file (the file a symbolic link leads
-// to), writes a new DUMMY.DAT beside it through the passes with the data file's
-// permission bits, syncs it, and renames it over the data file in one atomic step. Any
-// failure is the disk error and leaves the data file as it was; the partly written
-// temporary file is removed. An existing file named DUMMY.DAT, the data file itself
-// included, is never touched: another, unused name serves instead.
-void rewrite_data_file(App& app, std::string_view full_path, const RewritePasses& passes);
+// A data file that is to be changed: it exists, is a regular file that can be read, and
+// this process may write it. Anything else is the disk error, before any work is done.
+// Arms the disk error handling.
+void check_changeable(Storage& storage, std::string_view full_path);
 
-// Add To: every value of the data file, then the new values.
-void add_to_passes(DataReader& data, DataWriter& temporary, std::span<const double> new_values);
-
-// Omit From: records `first` to `last` (counted from 1, both kept out) of `fields` values
-// each are read and dropped; the values before and after them are copied.
-void omit_from_passes(DataReader& data, DataWriter& temporary, int fields, std::int64_t first,
-                      std::int64_t last);
+// The one way the suite changes a data file, through a SafeReplacement: the data file
+// (the file a symbolic link leads to) is read through the passes into a new file with
+// its permission bits, owner, group and extended attributes, which then takes its
+// place. Any failure is the disk error and leaves the data file as it was. So is a data
+// file that changed while it was copied, or, given `checked`, one that is no longer the
+// file that was checked (another file, or written to since).
+void rewrite_data_file(Storage& storage, std::string_view full_path, const RewritePasses& passes,
+                       const FileStatus* checked = nullptr);
 
 }  // namespace korvanel

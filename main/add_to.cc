@@ -15,13 +15,18 @@ constexpr std::string_view kAdditionMade = "        ADDITION MADE TO ";
 
 }  // namespace
 
+void add_to_passes(DataReader& data, DataWriter& temporary, std::span<const double> new_values) {
+  while (!data.at_end()) temporary.copy(data);
+  for (double value : new_values) temporary.write(value);
+}
+
 void add_to(App& app) {
   Console& console = app.console;
   const FileSpec spec = file_spec_form(app, kAddToHeading);
 
-  // A data file that cannot be read is reported now, before anything is typed.
-  app.disk_errors.arm();
-  open_data_file(app, spec.full_path);
+  // A data file that cannot be read or may not be written is reported now, before
+  // anything is typed.
+  check_changeable(app, spec.full_path);
 
   const auto names = field_names_screen(app, spec.fields_per_record);
   ValueTable table(spec.fields_per_record);

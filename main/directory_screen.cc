@@ -150,7 +150,8 @@ void directory_screen(App& app) {
   app.disk_errors.arm();
   const auto path = app.paths.map(target);
   if (!path) app.disk_errors.fail();
-  auto entries = app.files.list(*path);
+  const auto directory = app.files.open_directory(*path);
+  auto entries = directory ? directory->list() : std::nullopt;
   if (!entries) app.disk_errors.fail();
 
   const auto pages = listing_pages(std::move(*entries), target);

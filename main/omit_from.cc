@@ -32,18 +32,24 @@ constexpr std::string_view kDeletionFrom = "        DELETION FROM ";
 constexpr std::string_view kCompleted = " COMPLETED";
 constexpr int kCompletedRow = 7;
 
+// The values of the data file as counted, and which version of the file was counted.
+struct Count {
+  std::optional<std::int64_t> values;  // nothing when the file holds more than the capacity
+  FileStatus file;
+};
+
 // Counts the values of the data file, reading each before testing for the end, so that a
-// file with no value at all fails on its first read. Nothing when the file holds more
-// than the capacity.
-std::optional<std::int64_t> count_values(App& app, const FileSpec& spec) {
-  app.disk_errors.arm();
+// file with no value at all fails on its first read.
+Count count_values(App& app, const FileSpec& spec) {
+  check_changeable(app, spec.full_path);
   DataReader data = open_data_file(app, spec.full_path);
-  std::int64_t count = 0;
+  if (!data.opened_as()) app.disk_errors.fail();
+  Count count{0, *data.opened_as()};
   for (;;) {
     data.read();
-    ++count;
+    ++*count.values;
     if (data.at_end()) return count;
-    if (count >= kCapacity) return std::nullopt;
+    if (*count.values >= kCapacity) return {std::nullopt, count.file};
   }
 }
 
@@ -52,17 +58,22 @@ std::optional<std::int64_t> count_values(App& app, const FileSpec& spec) {
   throw ProgramRestart{};
 }
 
+struct CheckedFile {
+  std::int64_t records;
+  FileStatus file;  // the version checked: the deletion must find it unchanged
+};
+
 // The number of records in the file, after the boxes that refuse it.
-std::int64_t check_file(App& app, const FileSpec& spec) {
+CheckedFile check_file(App& app, const FileSpec& spec) {
   // The form stays on the screen while the file is read.
   help_line(app.console, messages::kCheckingFileHelp, true);
   app.console.update();
-  const auto count = count_values(app, spec);
-  if (!count) refuse(app.console, messages::kCapacity1, messages::kCapacity2);
-  if (*count % spec.fields_per_record != 0) {
+  const Count count = count_values(app, spec);
+  if (!count.values) refuse(app.console, messages::kCapacity1, messages::kCapacity2);
+  if (*count.values % spec.fields_per_record != 0) {
     refuse(app.console, messages::kMismatch1, messages::kMismatch2);
   }
-  return *count / spec.fields_per_record;
+  return {*count.values / spec.fields_per_record, count.file};
 }
 
 void draw_record_range(Console& console, std::int64_t records) {
@@ -103,12 +114,15 @@ RecordRange choose_range(Console& console, std::int64_t records) {
   return {from.value(), through.value()};
 }
 
-void delete_records(App& app, const FileSpec& spec, RecordRange range) {
+void delete_records(App& app, const FileSpec& spec, const CheckedFile& checked,
+                    RecordRange range) {
   message_box(app.console, messages::kDeleting, messages::kBlankHelp);
   rewrite_data_file(
-      app, spec.full_path, [&](DataReader& data, DataWriter& temporary) {
+      app, spec.full_path,
+      [&](DataReader& data, DataWriter& temporary) {
         omit_from_passes(data, temporary, spec.fields_per_record, range.first, range.last);
-      });
+      },
+      &checked.file);
 }
 
 [[noreturn]] void completed(Console& console, std::string_view full_path) {
@@ -122,13 +136,22 @@ void delete_records(App& app, const FileSpec& spec, RecordRange range) {
 
 }  // namespace
 
+void omit_from_passes(DataReader& data, DataWriter& temporary, int fields, std::int64_t first,
+                      std::int64_t last) {
+  // The first two passes make no end test: a record range the file does not hold is a
+  // read past the end, which is the disk error.
+  for (std::int64_t i = 0; i < (first - 1) * fields; ++i) temporary.copy(data);
+  for (std::int64_t i = 0; i < (last - first + 1) * fields; ++i) data.read();
+  while (!data.at_end()) temporary.copy(data);
+}
+
 void omit_from(App& app) {
   const FileSpec spec = file_spec_form(app, kOmitFromHeading);
   // No pause before the file is read: on these machines it would only delay the check.
-  const std::int64_t records = check_file(app, spec);
-  draw_record_range(app.console, records);
-  const RecordRange range = choose_range(app.console, records);
-  delete_records(app, spec, range);
+  const CheckedFile checked = check_file(app, spec);
+  draw_record_range(app.console, checked.records);
+  const RecordRange range = choose_range(app.console, checked.records);
+  delete_records(app, spec, checked, range);
   completed(app.console, spec.full_path);
 }
 

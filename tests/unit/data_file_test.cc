@@ -55,7 +55,8 @@ class TextOutput : public OutputFile {
   }
   bool sync() override { return true; }
   bool close() override { return true; }
-  std::optional<FileIdentity> identity() override { return std::nullopt; }
+  std::optional<FileStatus> status() override { return std::nullopt; }
+  bool set_attributes(const FileAttributes&) override { return true; }
 
  private:
   std::string& text_;
@@ -166,7 +167,8 @@ TEST(DataFile, WrittenValuesReadBackTheSame) {
     values.push_back(static_cast<double>(random() % 100000) / 100);
   }
   const auto path = t.dir.path() / "VALUES.DAT";
-  DataWriter writer(t.app.disk_errors, t.files->create_new(path, 0644));
+  auto file = t.new_file("VALUES.DAT");
+  DataWriter writer(t.app.disk_errors, *file);
   std::string expected;
   for (double value : values) {
     writer.write(value);
@@ -248,11 +250,13 @@ TEST(DataWriter, CopyingWritesWhatFormattingWrites) {
   DiskErrorHandling errors;
   std::string copied, formatted;
   DataReader for_copy(errors, std::make_unique<TextInput>(text, kDataBufferSize));
-  DataWriter copying(errors, std::make_unique<TextOutput>(copied));
+  TextOutput copied_file(copied);
+  DataWriter copying(errors, copied_file);
   while (!for_copy.at_end()) copying.copy(for_copy);
   copying.finish();
   DataReader for_format(errors, std::make_unique<TextInput>(text, kDataBufferSize));
-  DataWriter formatting(errors, std::make_unique<TextOutput>(formatted));
+  TextOutput formatted_file(formatted);
+  DataWriter formatting(errors, formatted_file);
   while (!for_format.at_end()) formatting.write(for_format.read());
   formatting.finish();
   ASSERT_EQ(copied.size(), formatted.size());
@@ -273,14 +277,14 @@ TEST(DataFile, OpeningWhatIsNotADataFileFails) {
 
 TEST(DataWriter, RefusesWhatCouldNotBeReadBack) {
   TestApp t;
-  DataWriter writer(t.app.disk_errors, t.files->create_new(t.dir.path() / "X.DAT", 0644));
+  auto file = t.new_file("X.DAT");
+  DataWriter writer(t.app.disk_errors, *file);
   EXPECT_THROW(writer.write(std::numeric_limits<double>::infinity()), DiskError);
   EXPECT_THROW(writer.write(std::nan("")), DiskError);
 }
 
-TEST(DataFile, FailedReadWriteSyncOrCloseIsADiskError) {
-  const std::pair<FileOp, int> table[] = {
-      {FileOp::read, 2}, {FileOp::write, 2}, {FileOp::sync, 1}, {FileOp::close, 1}};
+TEST(DataFile, FailedReadWriteOrSyncIsADiskError) {
+  const std::pair<FileOp, int> table[] = {{FileOp::read, 2}, {FileOp::write, 2}, {FileOp::sync, 1}};
   for (const auto& [op, k] : table) {
     auto owned = std::make_unique<FaultyFileSystem>();
     FaultyFileSystem& fs = *owned;
@@ -289,7 +293,9 @@ TEST(DataFile, FailedReadWriteSyncOrCloseIsADiskError) {
     write_file(t.dir.path() / "IN.DAT", std::string(200000, ' ') + "1");
     const auto run = [&] {
       DataReader reader = open_data_file(t.app, "C:\\IN.DAT");
-      DataWriter writer(t.app.disk_errors, t.files->create_new(t.dir.path() / "OUT.DAT", 0644));
+      auto file = t.new_file("OUT.DAT");
+      ASSERT_TRUE(file);
+      DataWriter writer(t.app.disk_errors, *file);
       while (!reader.at_end()) writer.write(reader.read());
       for (int i = 0; i < 20000; ++i) writer.write(i);
       writer.finish();

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,80 +16,66 @@
 namespace korvanel::testing {
 
 enum class FileOp {
-  open_read,
+  open_read,       // a file opened for reading, by path or in a directory
+  open_directory,  // a directory opened, by path or to locate a file
+  rename_no_replace,
   read,
-  create,
-  resolve,
-  identity,
+  file_status,  // of an open file
+  attributes,   // read from an open file
   write,
   sync,
   close,
-  permissions,
-  replace,
+  set_attributes,
+  hold,
+  status,  // of a name in a directory
+  may_write,
+  create_unnamed,
+  create_new,
+  link,
+  rename,
   remove,
-  lock,
   sync_directory,
   list,
   any,  // every operation above, counted together
 };
 
+// The status with which a program that the file system made crash ends.
+inline constexpr int kCrashStatus = 86;
+
 // The real file system with chosen operations made to fail: the k-th call (from 1) of an
-// operation returns failure without reaching the disk. Walking k over every operation of
-// a task shows what each failure point leaves behind.
+// operation returns failure without reaching the disk, or, made to crash, ends the
+// process there (`_exit`), as a kill would. Walking k over every operation of a task
+// shows what each failure or crash point leaves behind.
 class FaultyFileSystem : public FileSystem {
  public:
   explicit FaultyFileSystem(std::unique_ptr<FileSystem> real = make_posix_file_system())
       : real_(std::move(real)) {}
 
   void fail_at(FileOp op, int k) { failures_.push_back({op, k}); }
+  void crash_at(FileOp op, int k) { crashes_.push_back({op, k}); }
   int calls(FileOp op) const { return calls_[static_cast<size_t>(op)]; }
   // The operation that was made to fail last, if any.
   std::optional<FileOp> failed() const { return failed_; }
+  // As a file system that cannot make a file with no name.
+  bool unnamed_files = true;
+  // The directories synced, by identity, in order.
+  std::vector<FileIdentity> synced_directories;
 
   std::unique_ptr<InputFile> open_read(const std::filesystem::path& path) override {
     if (fails(FileOp::open_read)) return nullptr;
-    auto file = real_->open_read(path);
-    if (!file) return nullptr;
-    return std::make_unique<Input>(*this, std::move(file));
+    return wrap(real_->open_read(path));
   }
-  std::unique_ptr<OutputFile> create_new(const std::filesystem::path& path, mode_t mode) override {
-    if (fails(FileOp::create)) return nullptr;
-    auto file = real_->create_new(path, mode);
-    if (!file) return nullptr;
-    return std::make_unique<Output>(*this, std::move(file));
+  std::unique_ptr<Directory> open_directory(const std::filesystem::path& path) override {
+    if (fails(FileOp::open_directory)) return nullptr;
+    return wrap(real_->open_directory(path));
   }
-  std::optional<mode_t> permissions(const std::filesystem::path& path) override {
-    if (fails(FileOp::permissions)) return std::nullopt;
-    return real_->permissions(path);
+  std::unique_ptr<Directory> locate(const std::filesystem::path& path, std::string& name) override {
+    if (fails(FileOp::open_directory)) return nullptr;
+    return wrap(real_->locate(path, name));
   }
-  std::optional<FileIdentity> identity(const std::filesystem::path& path) override {
-    if (fails(FileOp::identity)) return std::nullopt;
-    return real_->identity(path);
-  }
-  std::optional<std::filesystem::path> resolve(const std::filesystem::path& path) override {
-    if (fails(FileOp::resolve)) return std::nullopt;
-    return real_->resolve(path);
-  }
-  bool replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
-    return !fails(FileOp::replace) && real_->replace(from, to);
-  }
-  bool remove(const std::filesystem::path& path) override {
-    return !fails(FileOp::remove) && real_->remove(path);
-  }
-  std::unique_ptr<DirectoryLock> lock_directory(const std::filesystem::path& directory) override {
-    if (fails(FileOp::lock)) return nullptr;
-    return real_->lock_directory(directory);
-  }
-  bool sync_directory(const std::filesystem::path& directory) override {
-    synced_directories.push_back(directory);
-    return !fails(FileOp::sync_directory) && real_->sync_directory(directory);
-  }
-
-  // Every directory a sync was asked for, in order.
-  std::vector<std::filesystem::path> synced_directories;
-  std::optional<std::vector<DirectoryEntry>> list(const std::filesystem::path& directory) override {
-    if (fails(FileOp::list)) return std::nullopt;
-    return real_->list(directory);
+  bool rename_no_replace(const std::filesystem::path& from,
+                         const std::filesystem::path& to) override {
+    return !fails(FileOp::rename_no_replace) && real_->rename_no_replace(from, to);
   }
 
  private:
@@ -97,6 +85,14 @@ class FaultyFileSystem : public FileSystem {
         : fs_(fs), real_(std::move(real)) {}
     ssize_t read(char* buffer, size_t size) override {
       return fs_.fails(FileOp::read) ? -1 : real_->read(buffer, size);
+    }
+    std::optional<FileStatus> status() override {
+      if (fs_.fails(FileOp::file_status)) return std::nullopt;
+      return real_->status();
+    }
+    std::optional<FileAttributes> attributes() override {
+      if (fs_.fails(FileOp::attributes)) return std::nullopt;
+      return real_->attributes();
     }
 
    private:
@@ -108,14 +104,18 @@ class FaultyFileSystem : public FileSystem {
    public:
     Output(FaultyFileSystem& fs, std::unique_ptr<OutputFile> real)
         : fs_(fs), real_(std::move(real)) {}
+    OutputFile& real() { return *real_; }
     bool write(const char* data, size_t size) override {
       return !fs_.fails(FileOp::write) && real_->write(data, size);
     }
     bool sync() override { return !fs_.fails(FileOp::sync) && real_->sync(); }
     bool close() override { return !fs_.fails(FileOp::close) && real_->close(); }
-    std::optional<FileIdentity> identity() override {
-      if (fs_.fails(FileOp::identity)) return std::nullopt;
-      return real_->identity();
+    std::optional<FileStatus> status() override {
+      if (fs_.fails(FileOp::file_status)) return std::nullopt;
+      return real_->status();
+    }
+    bool set_attributes(const FileAttributes& attributes) override {
+      return !fs_.fails(FileOp::set_attributes) && real_->set_attributes(attributes);
     }
 
    private:
@@ -123,12 +123,82 @@ class FaultyFileSystem : public FileSystem {
     std::unique_ptr<OutputFile> real_;
   };
 
-  // Counts the call; true when it is one of the calls chosen to fail.
+  class Dir : public Directory {
+   public:
+    Dir(FaultyFileSystem& fs, std::unique_ptr<Directory> real) : fs_(fs), real_(std::move(real)) {}
+    Hold hold(std::chrono::milliseconds timeout) override {
+      if (fs_.fails(FileOp::hold)) return Hold::Failed;
+      return real_->hold(timeout);
+    }
+    std::optional<FileStatus> status(std::string_view name) override {
+      if (fs_.fails(FileOp::status)) return std::nullopt;
+      return real_->status(name);
+    }
+    std::unique_ptr<InputFile> open_read(std::string_view name) override {
+      if (fs_.fails(FileOp::open_read)) return nullptr;
+      return fs_.wrap(real_->open_read(name));
+    }
+    bool may_write(std::string_view name) override {
+      return !fs_.fails(FileOp::may_write) && real_->may_write(name);
+    }
+    std::unique_ptr<OutputFile> create_unnamed(mode_t mode) override {
+      if (!fs_.unnamed_files || fs_.fails(FileOp::create_unnamed)) return nullptr;
+      return fs_.wrap(real_->create_unnamed(mode));
+    }
+    std::unique_ptr<OutputFile> create_new(std::string_view name, mode_t mode) override {
+      if (fs_.fails(FileOp::create_new)) return nullptr;
+      return fs_.wrap(real_->create_new(name, mode));
+    }
+    bool link(OutputFile& file, std::string_view name) override {
+      return !fs_.fails(FileOp::link) && real_->link(static_cast<Output&>(file).real(), name);
+    }
+    bool rename(std::string_view from, std::string_view to) override {
+      return !fs_.fails(FileOp::rename) && real_->rename(from, to);
+    }
+    bool remove(std::string_view name) override {
+      return !fs_.fails(FileOp::remove) && real_->remove(name);
+    }
+    bool sync() override {
+      if (auto self = real_->status(".")) fs_.synced_directories.push_back(self->identity);
+      return !fs_.fails(FileOp::sync_directory) && real_->sync();
+    }
+    std::optional<std::vector<DirectoryEntry>> list() override {
+      if (fs_.fails(FileOp::list)) return std::nullopt;
+      return real_->list();
+    }
+
+   private:
+    FaultyFileSystem& fs_;
+    std::unique_ptr<Directory> real_;
+  };
+
+  std::unique_ptr<InputFile> wrap(std::unique_ptr<InputFile> file) {
+    if (!file) return nullptr;
+    return std::make_unique<Input>(*this, std::move(file));
+  }
+  std::unique_ptr<OutputFile> wrap(std::unique_ptr<OutputFile> file) {
+    if (!file) return nullptr;
+    return std::make_unique<Output>(*this, std::move(file));
+  }
+  std::unique_ptr<Directory> wrap(std::unique_ptr<Directory> directory) {
+    if (!directory) return nullptr;
+    return std::make_unique<Dir>(*this, std::move(directory));
+  }
+
+  // Counts the call; true when it is one of the calls chosen to fail. A call chosen to
+  // crash ends the process before it reaches the disk.
   bool fails(FileOp op) {
     const int nth = ++calls_[static_cast<size_t>(op)];
     const int overall = ++calls_[static_cast<size_t>(FileOp::any)];
-    for (const auto& [failing, k] : failures_) {
-      if ((failing == op && k == nth) || (failing == FileOp::any && k == overall)) {
+    const auto chosen = [&](const std::pair<FileOp, int>& point) {
+      return (point.first == op && point.second == nth) ||
+             (point.first == FileOp::any && point.second == overall);
+    };
+    for (const auto& point : crashes_) {
+      if (chosen(point)) ::_exit(kCrashStatus);
+    }
+    for (const auto& point : failures_) {
+      if (chosen(point)) {
         failed_ = op;
         return true;
       }
@@ -138,6 +208,7 @@ class FaultyFileSystem : public FileSystem {
 
   std::unique_ptr<FileSystem> real_;
   std::vector<std::pair<FileOp, int>> failures_;
+  std::vector<std::pair<FileOp, int>> crashes_;
   std::array<int, static_cast<size_t>(FileOp::any) + 1> calls_{};
   std::optional<FileOp> failed_;
 };

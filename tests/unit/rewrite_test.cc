@@ -4,10 +4,14 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
 #include <cstdio>
 #include <fstream>
@@ -17,8 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "add_to.h"
 #include "data_file.h"
 #include "faulty_file_system.h"
+#include "omit_from.h"
 #include "number_format.h"
 #include "signals.h"
 #include "test_app.h"
@@ -51,14 +57,14 @@ std::set<std::string> listing(const std::filesystem::path& directory) {
   return names;
 }
 
-void add_to(App& app, std::string_view full_path, Values added) {
-  rewrite_data_file(app, full_path, [&](DataReader& data, DataWriter& temporary) {
+void add_to(Storage& storage, std::string_view full_path, Values added) {
+  rewrite_data_file(storage, full_path, [&](DataReader& data, DataWriter& temporary) {
     add_to_passes(data, temporary, added);
   });
 }
 
-void omit_from(App& app, std::string_view full_path, int fields, int first, int last) {
-  rewrite_data_file(app, full_path, [&](DataReader& data, DataWriter& temporary) {
+void omit_from(Storage& storage, std::string_view full_path, int fields, int first, int last) {
+  rewrite_data_file(storage, full_path, [&](DataReader& data, DataWriter& temporary) {
     omit_from_passes(data, temporary, fields, first, last);
   });
 }
@@ -150,7 +156,7 @@ TEST(Rewrite, KeepsEveryValueOfALargeFile) {
 TEST(Rewrite, KeepsThePermissionBits) {
   const struct {
     mode_t mode, umask;
-  } table[] = {{0640, 0077}, {0666, 0022}, {0600, 0}, {0444, 0022}};
+  } table[] = {{0640, 0077}, {0666, 0022}, {0600, 0}, {0620, 0022}, {04755, 0}};
   for (const auto& row : table) {
     TestApp t;
     const auto data = t.dir.path() / "SALES.DAT";
@@ -166,14 +172,160 @@ TEST(Rewrite, KeepsThePermissionBits) {
   }
 }
 
+// A file that may not be written is not replaced behind its owner's back, also by root,
+// who may write anything that has a write bit at all.
+TEST(Rewrite, AReadOnlyDataFileIsRefusedBeforeAnyWork) {
+  for (const mode_t mode : {0444, 0400, 0555}) {
+    TestApp t;
+    const auto data = t.dir.path() / "SALES.DAT";
+    write_file(data, data_text({1, 2}));
+    ::chmod(data.c_str(), mode);
+    EXPECT_THROW(check_changeable(t.app, "C:\\SALES.DAT"), DiskError) << std::oct << mode;
+    EXPECT_THROW(add_to(t.app, "C:\\SALES.DAT", {3}), DiskError) << std::oct << mode;
+    EXPECT_EQ(file_text(data), data_text({1, 2}));
+    EXPECT_EQ(listing(t.dir.path()), std::set<std::string>{"SALES.DAT"});
+  }
+  TestApp t;
+  write_file(t.dir.path() / "SALES.DAT", data_text({1}));
+  EXPECT_NO_THROW(check_changeable(t.app, "C:\\SALES.DAT"));
+  for (const char* path : {"C:\\MISSING.DAT", "Q:\\SALES.DAT", "C:\\"}) {
+    EXPECT_THROW(check_changeable(t.app, path), DiskError) << path;
+  }
+}
+
+// The value of a POSIX access control list, as the kernel keeps it in an extended
+// attribute: the owner, one named user, the group, the mask and others.
+std::string access_control_list(uid_t named_user) {
+  struct Entry {
+    std::uint16_t tag, perm;
+    std::uint32_t id;
+  };
+  const Entry entries[] = {{0x01, 6, ~0u}, {0x02, 6, named_user}, {0x04, 4, ~0u},
+                           {0x10, 6, ~0u}, {0x20, 4, ~0u}};
+  std::string value("\x02\x00\x00\x00", 4);
+  value.append(reinterpret_cast<const char*>(entries), sizeof entries);
+  return value;
+}
+
+std::string extended_attribute(const std::filesystem::path& path, const char* name) {
+  char buffer[256];
+  const ssize_t n = ::getxattr(path.c_str(), name, buffer, sizeof buffer);
+  return n < 0 ? "(none)" : std::string(buffer, static_cast<size_t>(n));
+}
+
+// A replaced file stays its owner's, in its group, with its access control list: a
+// group-shared file rewritten by another member (or by root) is not taken from the group.
+TEST(Rewrite, KeepsOwnerGroupAndExtendedAttributes) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  TestApp t;
+  const auto data = t.dir.path() / "SALES.DAT";
+  write_file(data, data_text({1, 2}));
+  ASSERT_EQ(::chown(data.c_str(), 1234, 5678), 0);
+  ASSERT_EQ(::chmod(data.c_str(), 0660), 0);
+  const std::string acl = access_control_list(4321);
+  const bool has_acl =
+      ::setxattr(data.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+  const bool has_user = ::setxattr(data.c_str(), "user.note", "kept", 4, 0) == 0;
+  struct stat before {};
+  ASSERT_EQ(::stat(data.c_str(), &before), 0);
+
+  add_to(t.app, "C:\\SALES.DAT", {3});
+  struct stat after {};
+  ASSERT_EQ(::stat(data.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);  // really replaced
+  EXPECT_EQ(after.st_uid, 1234u);
+  EXPECT_EQ(after.st_gid, 5678u);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  if (has_acl) EXPECT_EQ(extended_attribute(data, "system.posix_acl_access"), acl);
+  if (has_user) EXPECT_EQ(extended_attribute(data, "user.note"), "kept");
+  EXPECT_TRUE(has_acl || has_user) << "the file system keeps no extended attributes";
+  EXPECT_EQ(file_values(data), (Values{1, 2, 3}));
+}
+
+// Another program holding the directory for longer than the wait: nothing is written.
+TEST(Rewrite, AHoldNotObtainedInTimeIsADiskError) {
+  TestApp t;
+  t.app.hold_timeout = std::chrono::milliseconds(100);
+  write_file(t.dir.path() / "SALES.DAT", data_text({1}));
+  const int held = ::open(t.dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  EXPECT_THROW(add_to(t.app, "C:\\SALES.DAT", {2}), DiskError);
+  EXPECT_EQ(file_text(t.dir.path() / "SALES.DAT"), data_text({1}));
+  ::close(held);
+  add_to(t.app, "C:\\SALES.DAT", {2});
+  EXPECT_EQ(file_values(t.dir.path() / "SALES.DAT"), (Values{1, 2}));
+}
+
+// Waiting for the hold nothing has been written: a termination signal ends the wait at
+// once rather than after it, let alone after a rewrite the user no longer sees.
+TEST(Rewrite, ATerminationSignalEndsTheWaitForTheHold) {
+  TestApp t;
+  t.app.hold_timeout = std::chrono::seconds(30);
+  write_file(t.dir.path() / "SALES.DAT", data_text({1}));
+  const int held = ::open(t.dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    signals::install();
+    try {
+      add_to(t.app, "C:\\SALES.DAT", {2});
+    } catch (const Terminated& t) {
+      ::_exit(t.signal_number == SIGHUP ? 0 : 1);
+    } catch (...) {
+    }
+    ::_exit(2);
+  }
+  // Once the child waits (in poll between tries of flock), it is sent SIGHUP.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    std::ifstream syscall("/proc/" + std::to_string(child) + "/syscall");
+    std::string number;
+    if (syscall >> number && number == "7") break;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the rewrite never waited";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const auto sent = std::chrono::steady_clock::now();
+  ::kill(child, SIGHUP);
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(5));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(file_text(t.dir.path() / "SALES.DAT"), data_text({1}));
+  ::close(held);
+}
+
+// A link that another user planted in a sticky, world-writable directory (as /tmp is)
+// does not lead a rewrite by root to a file of the planter's choosing: the path is
+// opened by the kernel, whose protection for such links then holds.
+TEST(Rewrite, ALinkPlantedInAStickyDirectoryIsNotFollowed) {
+  std::ifstream setting("/proc/sys/fs/protected_symlinks");
+  int protected_symlinks = 0;
+  if (!(setting >> protected_symlinks) || protected_symlinks == 0 || ::geteuid() != 0) {
+    GTEST_SKIP() << "needs root and fs.protected_symlinks = 1";
+  }
+  TestApp t;
+  const auto shared = t.dir.path() / "SHARED";
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const auto victim = t.dir.path() / "VICTIM.DAT";
+  write_file(victim, data_text({1}));
+  std::filesystem::create_symlink(victim, shared / "SALES.DAT");
+  ASSERT_EQ(::lchown((shared / "SALES.DAT").c_str(), 1234, 1234), 0);
+  EXPECT_THROW(check_changeable(t.app, "C:\\SHARED\\SALES.DAT"), DiskError);
+  EXPECT_THROW(add_to(t.app, "C:\\SHARED\\SALES.DAT", {2}), DiskError);
+  EXPECT_EQ(file_text(victim), data_text({1}));
+}
+
 TEST(Rewrite, ADataFileNamedLikeTheTemporaryFileKeepsItsValues) {
   TestApp t;
   std::filesystem::create_directory(t.dir.path() / "DATA");
   const auto data = t.dir.path() / "DATA" / "DUMMY.DAT";
   write_file(data, data_text({1, 2, 3, 4}));
-  // A file of the user's under the first name the temporary file would take.
-  const std::string users = "DUMMY.DAT." + std::to_string(::getpid()) + "-0";
-  write_file(t.dir.path() / "DATA" / users, "a file of the user's");
+  // Files of the user's under names such as temporary files take.
+  const std::vector<std::string> users = {"DUMMY.DAT.0123456789abcdef",
+                                          "DUMMY.DAT.1-0123456789abcdef", "DUMMY.FIL.5"};
+  for (const auto& name : users) write_file(t.dir.path() / "DATA" / name, "a file of the user's");
   ::chmod(data.c_str(), 0640);
 
   add_to(t.app, "C:\\DATA\\DUMMY.DAT", {5});
@@ -181,9 +333,12 @@ TEST(Rewrite, ADataFileNamedLikeTheTemporaryFileKeepsItsValues) {
   omit_from(t.app, "C:\\DATA\\DUMMY.DAT", 1, 2, 3);
   EXPECT_EQ(file_values(data), (Values{1, 4, 5}));
 
-  EXPECT_EQ(listing(t.dir.path()),
-            (std::set<std::string>{"DATA", "DATA/DUMMY.DAT", "DATA/" + users}));
-  EXPECT_EQ(file_text(t.dir.path() / "DATA" / users), "a file of the user's");
+  std::set<std::string> expected = {"DATA", "DATA/DUMMY.DAT"};
+  for (const auto& name : users) {
+    expected.insert("DATA/" + name);
+    EXPECT_EQ(file_text(t.dir.path() / "DATA" / name), "a file of the user's");
+  }
+  EXPECT_EQ(listing(t.dir.path()), expected);
   EXPECT_EQ(std::filesystem::status(data).permissions(), std::filesystem::perms(0640));
 }
 
@@ -253,21 +408,70 @@ TEST(Rewrite, ASymbolicLinkToTheDataFileStaysALinkToTheNewContents) {
   EXPECT_EQ(file_values(real), (Values{1, 2, 3}));
 }
 
-TEST(Rewrite, AnotherRewriteTakingTheTemporaryNameMakesThisOneFail) {
+// Another program, one that does not take the directory's hold, changes the data file
+// while it is copied: the rewrite is abandoned rather than lose what that program wrote.
+TEST(Rewrite, ADataFileChangedWhileItIsCopiedIsLeftToTheOtherProgram) {
+  const struct {
+    const char* change;
+    const char* after;  // what the other program leaves, and the rewrite must keep
+  } table[] = {
+      {"append", " 1\r\n 2\r\n 9\r\n"},
+      {"replace", " 7\r\n"},
+      {"remove", nullptr},
+  };
+  for (const auto& row : table) {
+    TestApp t;
+    const auto data = t.dir.path() / "SALES.DAT";
+    write_file(data, data_text({1, 2}));
+    const std::string_view change = row.change;
+    EXPECT_THROW(rewrite_data_file(t.app, "C:\\SALES.DAT",
+                                   [&](DataReader& in, DataWriter& out) {
+                                     add_to_passes(in, out, std::vector<double>{3});
+                                     if (change == "append") {
+                                       std::ofstream(data, std::ios::app) << " 9\r\n";
+                                     } else if (change == "replace") {
+                                       write_file(t.dir.path() / "NEW", " 7\r\n");
+                                       std::filesystem::rename(t.dir.path() / "NEW", data);
+                                     } else {
+                                       std::filesystem::remove(data);
+                                     }
+                                   }),
+                 DiskError)
+        << row.change;
+    if (row.after) {
+      EXPECT_EQ(file_text(data), row.after) << row.change;
+      EXPECT_EQ(listing(t.dir.path()), std::set<std::string>{"SALES.DAT"});
+    } else {
+      EXPECT_EQ(listing(t.dir.path()), std::set<std::string>{}) << row.change;
+    }
+  }
+}
+
+// The version of the file Omit From checked is the one it deletes from, or nothing is
+// deleted.
+TEST(Rewrite, AFileThatIsNoLongerTheOneCheckedIsNotRewritten) {
   TestApp t;
   const auto data = t.dir.path() / "SALES.DAT";
-  const auto dummy = t.dir.path() / "DUMMY.DAT";
-  write_file(data, data_text({1, 2}));
-  EXPECT_THROW(rewrite_data_file(t.app, "C:\\SALES.DAT",
-                                 [&](DataReader& in, DataWriter& out) {
-                                   add_to_passes(in, out, std::vector<double>{3});
-                                   // as a second rewrite in this directory would
-                                   std::filesystem::remove(dummy);
-                                   write_file(dummy, " 9\r\n");
-                                 }),
-               DiskError);
-  EXPECT_EQ(file_values(data), (Values{1, 2}));
-  EXPECT_EQ(file_text(dummy), " 9\r\n");
+  write_file(data, data_text({1, 2, 3, 4}));
+  const auto checked = open_data_file(t.app, "C:\\SALES.DAT").opened_as();
+  ASSERT_TRUE(checked);
+  // Another file of as many values put in its place.
+  write_file(t.dir.path() / "OTHER", data_text({5, 6, 7, 8}));
+  std::filesystem::rename(t.dir.path() / "OTHER", data);
+  const auto omit = [&](const FileStatus& version) {
+    rewrite_data_file(
+        t.app, "C:\\SALES.DAT",
+        [&](DataReader& in, DataWriter& out) { omit_from_passes(in, out, 1, 1, 1); }, &version);
+  };
+  EXPECT_THROW(omit(*checked), DiskError);
+  EXPECT_EQ(file_values(data), (Values{5, 6, 7, 8}));
+  // The same file written to since, its size changed.
+  const auto rechecked = open_data_file(t.app, "C:\\SALES.DAT").opened_as();
+  std::ofstream(data, std::ios::app) << " 9\r\n";
+  EXPECT_THROW(omit(*rechecked), DiskError);
+  EXPECT_EQ(file_values(data), (Values{5, 6, 7, 8, 9}));
+  omit(*open_data_file(t.app, "C:\\SALES.DAT").opened_as());
+  EXPECT_EQ(file_values(data), (Values{6, 7, 8, 9}));
 }
 
 // Two programs rewriting one file: the second waits for the first and then reads what
@@ -306,8 +510,9 @@ TEST(Rewrite, RewritesInOneDirectoryComeOneAfterTheOther) {
     }
     ::_exit(status);
   }
-  // The first goes on once the second waits for the directory (flock is system call 73
-  // on x86-64), or, were there no waiting, once the second has finished.
+  // The first goes on once the second waits for the directory (between tries of flock,
+  // system call 73 on x86-64, it sleeps in poll, 7), or, were there no waiting, once the
+  // second has finished.
   int second_status = -1;
   bool second_ended = false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -318,7 +523,7 @@ TEST(Rewrite, RewritesInOneDirectoryComeOneAfterTheOther) {
     }
     std::ifstream syscall("/proc/" + std::to_string(second) + "/syscall");
     std::string number;
-    if (syscall >> number && number == "73") break;
+    if (syscall >> number && (number == "73" || number == "7")) break;
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the second rewrite neither waited nor ended";
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -345,9 +550,9 @@ TEST(Rewrite, SyncsTheDirectoryTheDataFileIsIn) {
     write_file(t.dir.path() / "REAL" / "SALES.DAT", data_text({1}));
     if (linked) std::filesystem::create_symlink("REAL/SALES.DAT", t.dir.path() / "SALES.DAT");
     add_to(t.app, linked ? "C:\\SALES.DAT" : "C:\\REAL\\SALES.DAT", {2});
-    EXPECT_EQ(fs.synced_directories,
-              std::vector<std::filesystem::path>{
-                  std::filesystem::canonical(t.dir.path() / "REAL")})
+    struct stat real {};
+    ASSERT_EQ(::stat((t.dir.path() / "REAL").c_str(), &real), 0);
+    EXPECT_EQ(fs.synced_directories, (std::vector<FileIdentity>{{real.st_dev, real.st_ino}}))
         << linked;
   }
 }
@@ -385,9 +590,10 @@ TEST(Rewrite, AValueThatCannotBeReadLeavesTheFileAsItWas) {
   }
 }
 
-// Each file operation of the rewrite is made to fail in turn: the data file stays as it
-// was, byte for byte, and no temporary file is left. Only the directory sync comes after
-// the one atomic rename, when the new contents are already in place.
+// Each file operation of the rewrite is made to fail in turn, on a file system that can
+// make files with no name and on one that cannot: the data file stays as it was, byte for
+// byte, and no temporary file is left. Only what comes after the one atomic rename may
+// fail without undoing the rewrite.
 TEST(Rewrite, EveryFailurePointLeavesTheDataFileAsItWas) {
   std::string old_text;
   Values old_values;
@@ -397,57 +603,46 @@ TEST(Rewrite, EveryFailurePointLeavesTheDataFileAsItWas) {
   }
   Values new_values = old_values;
   new_values.push_back(-1);
-  std::set<FileOp> failed_ops;
-  for (int k = 1;; ++k) {
-    auto owned = std::make_unique<FaultyFileSystem>();
-    FaultyFileSystem& fs = *owned;
-    TestApp t(std::move(owned));
-    const auto data = t.dir.path() / "SALES.DAT";
-    write_file(data, old_text);
-    ::chmod(data.c_str(), 0640);
-    fs.fail_at(FileOp::any, k);
-    try {
-      add_to(t.app, "C:\\SALES.DAT", {-1});
-    } catch (const DiskError&) {
-      ASSERT_TRUE(fs.failed().has_value()) << k;
-      const FileOp op = *fs.failed();
-      failed_ops.insert(op);
-      EXPECT_EQ(file_text(data), old_text) << "operation " << k;
-      EXPECT_EQ(listing(t.dir.path()), std::set<std::string>{"SALES.DAT"}) << "operation " << k;
-      EXPECT_EQ(std::filesystem::status(data).permissions(), std::filesystem::perms(0640));
-      continue;
-    }
-    // A failure that is no disk error (the directory sync after the rename, a DUMMY.DAT
-    // that cannot be looked at before it is made) must leave the rewrite whole.
-    if (fs.failed().has_value()) {
+  for (const bool unnamed : {true, false}) {
+    std::set<FileOp> failed_ops;
+    for (int k = 1;; ++k) {
+      auto owned = std::make_unique<FaultyFileSystem>();
+      FaultyFileSystem& fs = *owned;
+      fs.unnamed_files = unnamed;
+      TestApp t(std::move(owned));
+      const auto data = t.dir.path() / "SALES.DAT";
+      write_file(data, old_text);
+      ::chmod(data.c_str(), 0640);
+      fs.fail_at(FileOp::any, k);
+      try {
+        add_to(t.app, "C:\\SALES.DAT", {-1});
+      } catch (const DiskError&) {
+        ASSERT_TRUE(fs.failed().has_value()) << k;
+        failed_ops.insert(*fs.failed());
+        EXPECT_EQ(file_text(data), old_text) << "operation " << k;
+        EXPECT_EQ(listing(t.dir.path()), std::set<std::string>{"SALES.DAT"}) << "operation " << k;
+        EXPECT_EQ(std::filesystem::status(data).permissions(), std::filesystem::perms(0640));
+        continue;
+      }
+      // A failure that is no disk error (clearing leftovers, the close and the directory
+      // sync after the rename) must leave the rewrite whole.
       EXPECT_EQ(file_values(data), new_values) << "operation " << k;
       EXPECT_EQ(listing(t.dir.path()), std::set<std::string>{"SALES.DAT"}) << "operation " << k;
-      continue;
+      EXPECT_EQ(std::filesystem::status(data).permissions(), std::filesystem::perms(0640));
+      if (!fs.failed().has_value()) {
+        // Past the last operation: nothing failed.
+        EXPECT_EQ(k, fs.calls(FileOp::any) + 1);
+        break;
+      }
     }
-    // Past the last operation: nothing failed, and the rewrite is whole.
-    EXPECT_FALSE(fs.failed().has_value());
-    EXPECT_EQ(file_values(data), new_values);
-    EXPECT_EQ(k, fs.calls(FileOp::any) + 1);
-    break;
+    // A name that cannot be made (link, create_new) is tried again under another.
+    EXPECT_EQ(failed_ops, (std::set<FileOp>{FileOp::open_directory, FileOp::hold, FileOp::status,
+                                            FileOp::may_write, FileOp::open_read,
+                                            FileOp::attributes, FileOp::file_status, FileOp::read,
+                                            FileOp::write, FileOp::sync, FileOp::set_attributes,
+                                            FileOp::rename}))
+        << "unnamed " << unnamed;
   }
-  // A failed create is no disk error: the name is cleared and the file made once more.
-  EXPECT_EQ(failed_ops, (std::set<FileOp>{FileOp::open_read, FileOp::resolve, FileOp::permissions,
-                                          FileOp::identity, FileOp::lock, FileOp::read,
-                                          FileOp::write, FileOp::sync, FileOp::close,
-                                          FileOp::replace}));
-}
-
-TEST(Rewrite, ATemporaryFileThatCannotBeRemovedIsLeftAfterTheFailure) {
-  auto owned = std::make_unique<FaultyFileSystem>();
-  FaultyFileSystem& fs = *owned;
-  TestApp t(std::move(owned));
-  write_file(t.dir.path() / "SALES.DAT", " 1\r\n");
-  fs.fail_at(FileOp::replace, 1);
-  fs.fail_at(FileOp::remove, 1);
-  EXPECT_THROW(add_to(t.app, "C:\\SALES.DAT", {2}), DiskError);
-  EXPECT_EQ(file_text(t.dir.path() / "SALES.DAT"), " 1\r\n");
-  // Harmless: the next rewrite in this directory overwrites it.
-  EXPECT_EQ(file_text(t.dir.path() / "DUMMY.DAT"), " 1\r\n 2\r\n");
 }
 
 // A real full disk, by way of the file size limit.

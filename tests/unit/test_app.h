@@ -84,12 +84,18 @@ struct TestApp {
   explicit TestApp(std::unique_ptr<FileSystem> fs = make_posix_file_system())
       : files(std::move(fs)), paths(dir.path(), dir.path().string(), {}) {}
 
+  // A new file in the test's directory, made through the file system under test.
+  std::unique_ptr<OutputFile> new_file(std::string_view name) {
+    auto directory = files->open_directory(dir.path());
+    return directory ? directory->create_new(name, 0644) : nullptr;
+  }
+
   TempDir dir;
   MemoryConsole console;
   std::unique_ptr<FileSystem> files;
   PathMap paths;
   RecordingLauncher launcher;
-  App app{console, *files, paths, launcher, {}};
+  App app{console, *files, paths, launcher};
 };
 
 }  // namespace korvanel::testing

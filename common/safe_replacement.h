@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "file_system.h"
+#include "storage.h"
+
+namespace korvanel {
+
+// Puts a new file in place of another, or under a new name, so that no one ever sees it
+// half written and a failure at any step leaves every file as it was. Every program that
+// writes a file does it this way:
+//
+//   SafeReplacement replacement(storage, "C:\\DATA\\SALES.BAK", "DUMMY.BAK");
+//       // arms the disk error handling, finds the directory (links followed) and waits
+//       // for its hold: programs replacing files in one directory take turns
+//   OutputFile& file = replacement.begin(attributes);
+//       // the new contents' file, with no name yet
+//   ... write it; DataWriter::finish() flushes it to the disk ...
+//   replacement.commit(SafeReplacement::Commit::Replace);
+//       // checks that nothing was swapped in meanwhile, puts the file in place in one
+//       // atomic step, and syncs the directory
+//
+// Leaving the scope without commit() rolls back: the new file goes, nothing else is
+// touched. Every failure is the disk error. The hold is kept until the end of the scope.
+//
+// The new file has no name while it is written where the file system can make such a
+// file, so a killed program leaves nothing behind; elsewhere it is written under a name
+// that cannot be guessed, `temporary_prefix` followed by a random tag, and the next
+// replacement in that directory clears what a killed program left, recognising it by
+// its name and by marks no other file bears. A file that only bears a like name is never
+// touched.
+class SafeReplacement {
+ public:
+  enum class Commit {
+    Replace,    // the new file takes the place of the one there, if any
+    NoReplace,  // a file there is a failure: nothing is replaced
+  };
+
+  SafeReplacement(Storage& storage, std::string_view full_path, std::string_view temporary_prefix);
+  ~SafeReplacement();
+  SafeReplacement(const SafeReplacement&) = delete;
+  SafeReplacement& operator=(const SafeReplacement&) = delete;
+
+  // The directory held, and the target's name in it.
+  Directory& directory() { return *directory_; }
+  const std::string& name() const { return name_; }
+  // The entry under the target's name when the hold was taken, if any.
+  const std::optional<FileStatus>& target() const { return target_; }
+
+  // Creates the file for the new contents. It is given `attributes` when it is put in
+  // place.
+  OutputFile& begin(const FileAttributes& attributes);
+  // Puts the new file in place, once the caller has written it and flushed it to the disk.
+  void commit(Commit how);
+
+  // The permission bits of a new file as the process's umask narrows `mode`.
+  static mode_t narrowed(mode_t mode);
+
+ private:
+  [[noreturn]] void fail() const { storage_.disk_errors.fail(); }
+  void clear_leftovers();
+  std::string temporary_name(std::string_view tag) const;
+
+  Storage& storage_;
+  std::string prefix_;
+  std::unique_ptr<Directory> directory_;
+  std::string name_;
+  std::optional<FileStatus> target_;
+  FileAttributes attributes_;
+  std::unique_ptr<OutputFile> file_;
+  std::string temporary_;  // the new file's name while it is not in place; empty if none
+  bool committed_ = false;
+};
+
+// Whether a directory entry is a temporary file that a killed replacement left: a name
+// made by SafeReplacement and the marks it gives such a file.
+bool is_leftover(std::string_view name, const FileStatus& status, uid_t own_user);
+
+}  // namespace korvanel
