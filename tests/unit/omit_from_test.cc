@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include "test_files.h"
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -355,6 +357,33 @@ TEST(OmitFrom, FileThatLostRecordsSinceTheCheckIsADiskErrorAndStaysAsItIs) {
   EXPECT_EQ(t.console.beeps(), 0);
   EXPECT_EQ(file_text(path), shorter);
   EXPECT_EQ(entries(path.parent_path()), std::vector<std::string>{"SALES.DAT"});
+}
+
+// Records are deleted only from the file that was checked: another file put under the
+// name meanwhile, even one of as many records, or the same file written to, is left as
+// it is.
+TEST(OmitFrom, FileThatIsNoLongerTheOneCheckedIsADiskErrorAndStaysAsItIs) {
+  for (const bool same_file : {false, true}) {
+    TestApp t;
+    const auto path = data_file(t, values_text(1, 5));
+    const std::string other = values_text(11, 15);
+    t.console.on_wait([&](const MemoryConsole& c) {
+      if (c.keys_left() != 1) return;
+      if (same_file) {
+        std::ofstream(path, std::ios::binary | std::ios::in) << " 9";  // same size
+        std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() +
+                                                   std::chrono::seconds(5));
+      } else {
+        std::ofstream(path.string() + ".NEW", std::ios::binary) << other;
+        std::filesystem::rename(path.string() + ".NEW", path);
+      }
+    });
+    script(t.console, form(1) + "2<Enter>3<F10>");
+    const std::string before_deletion = same_file ? " 9\r\n" + values_text(2, 5) : other;
+    EXPECT_THROW(omit_from(t.app), DiskError) << same_file;
+    EXPECT_EQ(file_text(path), before_deletion) << same_file;
+    EXPECT_EQ(entries(path.parent_path()), std::vector<std::string>{"SALES.DAT"});
+  }
 }
 
 TEST(OmitFrom, MenuKeyOStartsItAndEveryEndingBringsBackTheMenu) {

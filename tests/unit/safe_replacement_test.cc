@@ -1,0 +1,217 @@
+#include "safe_replacement.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "add_to.h"
+#include "data_file.h"
+#include "faulty_file_system.h"
+#include "omit_from.h"
+#include "rewrite.h"
+#include "test_app.h"
+#include "test_files.h"
+
+namespace korvanel {
+namespace {
+
+using testing::FaultyFileSystem;
+using testing::FileOp;
+using testing::file_text;
+using testing::TempDir;
+using testing::TestApp;
+using testing::write_file;
+
+std::set<std::string> names_in(const std::filesystem::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+FileStatus status_of(const std::filesystem::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  FileStatus s;
+  s.identity = {st.st_dev, st.st_ino};
+  s.mode = st.st_mode;
+  s.owner = st.st_uid;
+  s.links = st.st_nlink;
+  return s;
+}
+
+std::string hex(unsigned long long value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%llx", value);
+  return buffer;
+}
+
+// Only what a replacement itself left is ever taken for a leftover: its names and its
+// marks together, never a name alone.
+TEST(SafeReplacement, RecognisesOnlyItsOwnLeftovers) {
+  TempDir dir;
+  const auto make = [&](const std::string& name, mode_t mode) {
+    write_file(dir.path() / name, "x");
+    ::chmod((dir.path() / name).c_str(), mode);
+    return status_of(dir.path() / name);
+  };
+  const uid_t me = ::geteuid();
+  const std::string tag = "0123456789abcdef";
+  const FileStatus fresh = make("DUMMY.DAT." + tag, 0);
+  EXPECT_TRUE(is_leftover("DUMMY.DAT." + tag, fresh, me));
+  EXPECT_TRUE(is_leftover("DUMMY.FIL." + tag, fresh, me));
+  EXPECT_FALSE(is_leftover("DUMMY.DAT." + tag, fresh, me + 1)) << "another user's";
+  EXPECT_FALSE(is_leftover("DUMMY.DAT." + tag, make("A", 0644), me)) << "permission bits";
+  for (const std::string& name : std::vector<std::string>{"DUMMY.DAT", "DUMMY.DAT.0123", "DUMMY.DAT.0123456789ABCDEF",
+                                 "DUMMY.dat." + tag, "DUMMY.DA." + tag, "SALES.DAT." + tag,
+                                 "DUMMY.DAT." + tag + "0"}) {
+    EXPECT_FALSE(is_leftover(name, fresh, me)) << name;
+  }
+  // Named after its own inode: with any permission bits, but only that inode.
+  const FileStatus named = make("B", 0640);
+  const std::string own = "DUMMY.DAT." + hex(named.identity.inode) + "-" + tag;
+  EXPECT_TRUE(is_leftover(own, named, me));
+  EXPECT_FALSE(is_leftover("DUMMY.DAT." + hex(named.identity.inode + 1) + "-" + tag, named, me));
+  EXPECT_FALSE(is_leftover(own, status_of(dir.path()), me)) << "a directory";
+  ::link((dir.path() / "B").c_str(), (dir.path() / "C").c_str());
+  EXPECT_FALSE(is_leftover(own, status_of(dir.path() / "B"), me)) << "a file with another name";
+}
+
+// Where the new file has a name while it is written, and the replacement fails in a way
+// that leaves it (its removal failing too), the next replacement there clears it.
+TEST(SafeReplacement, ALeftoverIsClearedByTheNextReplacement) {
+  auto owned = std::make_unique<FaultyFileSystem>();
+  FaultyFileSystem& fs = *owned;
+  fs.unnamed_files = false;
+  TestApp t(std::move(owned));
+  const auto data = t.dir.path() / "SALES.DAT";
+  write_file(data, " 1\r\n");
+  write_file(t.dir.path() / "DUMMY.DAT.0123456789abcdef", "a file of the user's");
+  fs.fail_at(FileOp::rename, 2);  // the first names the new file after its inode
+  fs.fail_at(FileOp::remove, 1);
+  const auto add = [&](double value) {
+    rewrite_data_file(t.app, "C:\\SALES.DAT", [&](DataReader& in, DataWriter& out) {
+      add_to_passes(in, out, std::vector<double>{value});
+    });
+  };
+  EXPECT_THROW(add(2), DiskError);
+  EXPECT_EQ(file_text(data), " 1\r\n");
+  EXPECT_EQ(names_in(t.dir.path()).size(), 3u);
+  add(3);
+  EXPECT_EQ(file_text(data), " 1\r\n 3\r\n");
+  EXPECT_EQ(names_in(t.dir.path()),
+            (std::set<std::string>{"SALES.DAT", "DUMMY.DAT.0123456789abcdef"}));
+}
+
+// A task that changes files in one directory, and what must hold after it is killed.
+struct CrashCase {
+  const char* name;
+  std::map<std::string, std::string> before;  // the directory's files and their contents
+  std::function<void(Storage&)> task;
+};
+
+// The contents of every file in a directory.
+std::map<std::string, std::string> contents_of(const std::filesystem::path& directory) {
+  std::map<std::string, std::string> contents;
+  for (const auto& name : names_in(directory)) contents[name] = file_text(directory / name);
+  return contents;
+}
+
+// The task is run in a child process whose file system ends it (as a kill would) at its
+// first, second, ... file operation, until it completes. After each kill every file is
+// exactly as before the task or exactly as after it, at most one temporary file is left,
+// and the next run of the task there works and leaves none.
+void crash_at_every_operation(const CrashCase& c, bool unnamed_files) {
+  std::map<std::string, std::string> after;
+  {
+    TestApp t;
+    for (const auto& [name, text] : c.before) write_file(t.dir.path() / name, text);
+    c.task(t.app);
+    after = contents_of(t.dir.path());
+  }
+  ASSERT_NE(after, c.before) << c.name;
+  for (int k = 1;; ++k) {
+    TestApp t;
+    for (const auto& [name, text] : c.before) write_file(t.dir.path() / name, text);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      FaultyFileSystem fs;
+      fs.unnamed_files = unnamed_files;
+      fs.crash_at(FileOp::any, k);
+      Storage storage{fs, t.paths};
+      try {
+        c.task(storage);
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << c.name << " " << k;
+    const int code = WEXITSTATUS(status);
+    ASSERT_TRUE(code == 0 || code == testing::kCrashStatus) << c.name << " " << k;
+
+    std::map<std::string, std::string> left = contents_of(t.dir.path());
+    int leftovers = 0;
+    for (auto it = left.begin(); it != left.end();) {
+      if (is_leftover(it->first, status_of(t.dir.path() / it->first), ::geteuid())) {
+        ++leftovers;
+        it = left.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    EXPECT_LE(leftovers, 1) << c.name << " killed at operation " << k;
+    EXPECT_TRUE(left == c.before || left == after) << c.name << " killed at operation " << k;
+    if (code == 0) {
+      EXPECT_EQ(left, after) << c.name;
+      EXPECT_EQ(leftovers, 0) << c.name;
+      break;
+    }
+    // The next run there works and clears what the killed one left.
+    ASSERT_NO_THROW(c.task(t.app)) << c.name << " after a kill at operation " << k;
+    for (const auto& name : names_in(t.dir.path())) {
+      EXPECT_FALSE(is_leftover(name, status_of(t.dir.path() / name), ::geteuid()))
+          << c.name << " left " << name << " after a kill at operation " << k;
+    }
+  }
+}
+
+const CrashCase kRewrites[] = {
+    {"Add To",
+     {{"SALES.DAT", " 1\r\n 2\r\n 3\r\n 4\r\n"}, {"OTHER.DAT", " 9\r\n"}},
+     [](Storage& storage) {
+       rewrite_data_file(storage, "C:\\SALES.DAT", [](DataReader& in, DataWriter& out) {
+         add_to_passes(in, out, std::vector<double>{5, 6});
+       });
+     }},
+    {"Omit From",
+     {{"SALES.DAT", " 1\r\n 2\r\n 3\r\n 4\r\n"}},
+     [](Storage& storage) {
+       rewrite_data_file(storage, "C:\\SALES.DAT", [](DataReader& in, DataWriter& out) {
+         omit_from_passes(in, out, 2, 1, 1);
+       });
+     }},
+};
+
+TEST(SafeReplacement, AKilledRewriteLeavesTheOldOrTheNewFileAndNothingToPileUp) {
+  for (const auto& c : kRewrites) {
+    for (const bool unnamed : {true, false}) crash_at_every_operation(c, unnamed);
+  }
+}
+
+}  // namespace
+}  // namespace korvanel
