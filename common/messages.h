@@ -28,8 +28,6 @@ inline constexpr std::string_view kResultPressAnyKey =
     "         PRESS ANY KEY                                                          ";
 inline constexpr std::string_view kFieldNotNamed =
     "        DATA FIELD NOT NAMED !                             PRESS ANY KEY        ";
-inline constexpr std::string_view kNoBackUpOfBak =
-    "   You may not back-up a file with a .BAK extension!            PRESS ANY KEY   ";
 
 inline constexpr std::string_view kReadyToWrite = "   READY TO WRITE TO DISK   ";
 inline constexpr std::string_view kAddingData = "    ADDING DATA TO FILE     ";
@@ -41,10 +39,6 @@ inline constexpr std::string_view kMismatch1 = "     FILE DATA DOES NOT     ";
 inline constexpr std::string_view kMismatch2 = "  MATCH FIELDS REQUIREMENT  ";
 inline constexpr std::string_view kCapacity1 = "    DATA IN FILE EXCEEDS    ";
 inline constexpr std::string_view kCapacity2 = "     PROGRAM CAPACITY !     ";
-inline constexpr std::string_view kMerging1 = "     CREATING NEW FILE      ";
-inline constexpr std::string_view kMerging2 = "        ( MERGER )          ";
-inline constexpr std::string_view kBackingUp1 = "    CREATING BACK-UP FILE   ";
-inline constexpr std::string_view kBackingUp2 = "      (RECONSTRUCTION)      ";
 // A program named on the menu that cannot be started from here.
 inline constexpr std::string_view kNotAvailable1 = "   PROGRAM NOT AVAILABLE !  ";
 inline constexpr std::string_view kNotAvailable2 = "   IT CANNOT BE STARTED     ";

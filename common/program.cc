@@ -28,9 +28,10 @@ void run_program(App& app, const ProgramInfo& info) {
   }
 }
 
-void start_program(App& app, std::string_view name) {
+void start_program(App& app, std::string_view name, std::string_view press_any_key) {
   app.launcher.start(name);
-  message_box_wait(app.console, messages::kNotAvailable1, messages::kNotAvailable2);
+  message_box_wait(app.console, messages::kNotAvailable1, messages::kNotAvailable2,
+                   press_any_key);
   throw ProgramRestart{};
 }
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app.h"
+#include "messages.h"
 
 namespace korvanel {
 
@@ -20,8 +21,10 @@ struct ProgramInfo {
 void run_program(App& app, const ProgramInfo& info);
 
 // Starts the named program in place of this one. When it cannot be started: one beep,
-// a box saying so, a key wait, and a program restart.
-[[noreturn]] void start_program(App& app, std::string_view name);
+// a box saying so with the program's own PRESS ANY KEY help line, a key wait, and a
+// program restart.
+[[noreturn]] void start_program(App& app, std::string_view name,
+                                std::string_view press_any_key = messages::kPressAnyKeyToContinue);
 
 // main() of every program: the command line, the terminal checks, the console, the
 // loop, and a restored terminal on every way out.

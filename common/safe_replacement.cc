@@ -66,6 +66,25 @@ mode_t SafeReplacement::narrowed(mode_t mode) {
   return mode & ~mask;
 }
 
+void hold_directory(Storage& storage, Directory& directory) {
+  switch (directory.hold(storage.hold_timeout)) {
+    case Directory::Hold::Held: return;
+    // Nothing has been written yet: the program may end at once.
+    case Directory::Hold::Interrupted: throw Terminated{signals::pending_termination()};
+    default: storage.disk_errors.fail();
+  }
+}
+
+FileAttributes SafeReplacement::attributes_or(mode_t mode) {
+  if (!target_) return FileAttributes{narrowed(mode), {}, {}, {}};
+  if (auto file = directory_->open_read(name_)) {
+    if (auto attributes = file->attributes()) return *attributes;
+  }
+  // A file that cannot be read keeps at least its permission bits, owner and group.
+  return FileAttributes{static_cast<mode_t>(target_->mode & 07777), target_->owner,
+                        target_->group, {}};
+}
+
 SafeReplacement::SafeReplacement(Storage& storage, std::string_view full_path,
                                  std::string_view temporary_prefix)
     : storage_(storage), prefix_(temporary_prefix) {
@@ -74,12 +93,7 @@ SafeReplacement::SafeReplacement(Storage& storage, std::string_view full_path,
   if (!path) fail();
   directory_ = storage_.files.locate(*path, name_);
   if (!directory_) fail();
-  switch (directory_->hold(storage_.hold_timeout)) {
-    case Directory::Hold::Held: break;
-    // Nothing has been written yet: the program may end at once.
-    case Directory::Hold::Interrupted: throw Terminated{signals::pending_termination()};
-    default: fail();
-  }
+  hold_directory(storage_, *directory_);
   target_ = directory_->status(name_);
   // Only a regular file is ever replaced, and only one that may be written.
   if (target_ && (!target_->is_regular() || !directory_->may_write(name_))) fail();

@@ -57,6 +57,10 @@ class SafeReplacement {
   // Puts the new file in place, once the caller has written it and flushed it to the disk.
   void commit(Commit how);
 
+  // What the new file is to keep: the attributes of the file it replaces, or, for a
+  // name where no file is, the permission bits `mode` as the process's umask narrows them.
+  FileAttributes attributes_or(mode_t mode);
+
   // The permission bits of a new file as the process's umask narrows `mode`.
   static mode_t narrowed(mode_t mode);
 
@@ -75,6 +79,10 @@ class SafeReplacement {
   std::string temporary_;  // the new file's name while it is not in place; empty if none
   bool committed_ = false;
 };
+
+// Waits for the hold on `directory` as a SafeReplacement does: a termination signal ends
+// the program, a hold not obtained in time is the disk error.
+void hold_directory(Storage& storage, Directory& directory);
 
 // Whether a directory entry is a temporary file that a killed replacement left: a name
 // made by SafeReplacement and the marks it gives such a file.

@@ -72,9 +72,25 @@ void message_box(Console& console, std::string_view first, std::string_view seco
   console.update();
 }
 
-void message_box_wait(Console& console, std::string_view first, std::string_view second) {
-  message_box(console, first, second, messages::kPressAnyKeyToContinue, 1);
+void message_box_wait(Console& console, std::string_view first, std::string_view second,
+                      std::string_view help) {
+  message_box(console, first, second, help, 1);
   console.wait_key();
+}
+
+std::string read_selection(Console& console, int row) {
+  constexpr std::string_view kPrompt = "Enter Selection: ";
+  console.place(row, 1);
+  console.print(kPrompt);
+  // The cursor stays on the row after the last character that fits.
+  const std::string line = console.read_line(kScreenColumns - static_cast<int>(kPrompt.size()) - 1);
+  return std::string(trimmed_reply(line));
+}
+
+std::string_view trimmed_reply(std::string_view reply) {
+  const auto first = reply.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return reply.substr(first, reply.find_last_not_of(' ') - first + 1);
 }
 
 void help_line_message(Console& console, std::string_view message, int beeps,

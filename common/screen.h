@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console.h"
+#include "messages.h"
 
 // Screen elements every program shares: building a screen, the help line, message
 // boxes and the help-line message.
@@ -28,8 +29,17 @@ void message_box(Console& console, std::string_view text, std::string_view help,
 void message_box(Console& console, std::string_view first, std::string_view second,
                  std::string_view help, int beeps);
 
-// A two-line box that asks for a key, then waits for it.
-void message_box_wait(Console& console, std::string_view first, std::string_view second);
+// A two-line box that asks for a key (with the program's own PRESS ANY KEY help line),
+// after one beep, then waits for it.
+void message_box_wait(Console& console, std::string_view first, std::string_view second,
+                      std::string_view help = messages::kPressAnyKeyToContinue);
+
+// The "Enter Selection: " prompt on `row`, and the reply typed there (what fits on the
+// row), with the blanks around it removed.
+std::string read_selection(Console& console, int row);
+
+// A reply with the blanks around it removed, as the choices compare it.
+std::string_view trimmed_reply(std::string_view reply);
 
 // Replaces row 24 with `message` (cursor hidden), waits for a key, then puts the
 // screen's own help line back.

@@ -70,12 +70,6 @@ std::string read_selection(Console& console) {
 
 }  // namespace
 
-std::string_view trimmed_reply(std::string_view reply) {
-  const auto first = reply.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return reply.substr(first, reply.find_last_not_of(' ') - first + 1);
-}
-
 void main_menu(App& app) {
   for (;;) {
     const std::string line = read_selection(app.console);

@@ -10,7 +10,4 @@ namespace korvanel {
 // every other choice ends in a program restart or another program.
 void main_menu(App& app);
 
-// The menu's reply with the blanks around it removed, as the dispatch compares it.
-std::string_view trimmed_reply(std::string_view reply);
-
 }  // namespace korvanel

@@ -236,8 +236,12 @@ TEST(Rewrite, KeepsOwnerGroupAndExtendedAttributes) {
   EXPECT_EQ(after.st_uid, 1234u);
   EXPECT_EQ(after.st_gid, 5678u);
   EXPECT_EQ(after.st_mode, before.st_mode);
-  if (has_acl) EXPECT_EQ(extended_attribute(data, "system.posix_acl_access"), acl);
-  if (has_user) EXPECT_EQ(extended_attribute(data, "user.note"), "kept");
+  if (has_acl) {
+    EXPECT_EQ(extended_attribute(data, "system.posix_acl_access"), acl);
+  }
+  if (has_user) {
+    EXPECT_EQ(extended_attribute(data, "user.note"), "kept");
+  }
   EXPECT_TRUE(has_acl || has_user) << "the file system keeps no extended attributes";
   EXPECT_EQ(file_values(data), (Values{1, 2, 3}));
 }

@@ -15,7 +15,7 @@ TEST(Messages, HelpLinesFillTheWholeRow) {
                     messages::kDirectoryHelp, messages::kReadyToWriteHelp, messages::kBlankHelp,
                     messages::kCheckingFileHelp, messages::kPressAnyKeyToContinue,
                     messages::kListingPressAnyKey, messages::kResultPressAnyKey,
-                    messages::kFieldNotNamed, messages::kNoBackUpOfBak}) {
+                    messages::kFieldNotNamed}) {
     EXPECT_EQ(text.size(), 80u) << '"' << text << '"';
   }
 }
@@ -24,9 +24,7 @@ TEST(Messages, BoxTextsFillTheFrame) {
   for (auto text : {messages::kReadyToWrite, messages::kAddingData, messages::kDeleting,
                     messages::kDiskError, messages::kLimitReached1, messages::kLimitReached2,
                     messages::kMismatch1, messages::kMismatch2, messages::kCapacity1,
-                    messages::kCapacity2, messages::kMerging1, messages::kMerging2,
-                    messages::kBackingUp1, messages::kBackingUp2, messages::kNotAvailable1,
-                    messages::kNotAvailable2}) {
+                    messages::kCapacity2, messages::kNotAvailable1, messages::kNotAvailable2}) {
     EXPECT_EQ(text.size(), 28u) << '"' << text << '"';
   }
 }

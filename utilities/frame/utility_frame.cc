@@ -1,0 +1,109 @@
+#include "utility_frame.h"
+
+#include "control_flow.h"
+#include "field.h"
+#include "messages.h"
+#include "program.h"
+#include "screen.h"
+#include "utf8.h"
+
+namespace korvanel {
+namespace {
+
+constexpr std::string_view kContinue = "C) Continue";
+constexpr std::string_view kReturnToMenu = "M) Return to Main Menu";
+constexpr std::string_view kPleaseWait = "Please wait";
+constexpr std::string_view kMainProgram = "KORVANEL";
+
+constexpr int kDirectoryRow = 6;
+constexpr int kTextRow = 6;
+constexpr int kResultRow = 7;
+
+void draw_introduction(Console& console, const Introduction& intro) {
+  new_screen(console);
+  console.print_line("");
+  console.print_line(intro.title);
+  console.print_line(std::string(intro.title.size(), '-'));
+  console.place(kTextRow, 1);
+  for (auto line : intro.text) console.print_line(line);
+  console.print_at(intro.continue_row, intro.choices_column, kContinue);
+  console.print_at(intro.menu_row, intro.choices_column, kReturnToMenu);
+}
+
+}  // namespace
+
+void introduction_screen(App& app, const Introduction& intro) {
+  Console& console = app.console;
+  for (;;) {
+    draw_introduction(console, intro);
+    const std::string reply = read_selection(console, intro.prompt_row);
+    if (reply == "C" || reply == "c") return;
+    if (reply == "M" || reply == "m") {
+      new_screen(console);
+      console.print_at(intro.please_wait_row, intro.please_wait_column, kPleaseWait);
+      start_program(app, kMainProgram, messages::kListingPressAnyKey);
+    }
+  }
+}
+
+UtilityForm::UtilityForm(Console& console, std::string_view title, std::vector<FileNameSlot> slots)
+    : console_(console),
+      directory_(kDirectoryRow, static_cast<int>(kDirectoryLabel.size()) + 1, kDirectoryCells,
+                 TextField::Blank::AsZero) {
+  new_screen(console);
+  console.print_line(title);
+  console.print_line(std::string(title.size(), '-'));
+  console.place(kDirectoryRow, 1);
+  print_field(console, kDirectoryLabel, std::string(kDirectoryCells, ' '));
+  console.print(kDirectoryHint);
+  for (const auto& slot : slots) {
+    console.place(slot.row, 1);
+    print_field(console, slot.label, FileNameField::kTemplate);
+    files_.emplace_back(slot.row, static_cast<int>(utf8::length(slot.label)) + 1);
+  }
+  help_line(console, messages::kFormHelp, false);
+}
+
+void UtilityForm::run(const Check& own_check) {
+  std::vector<Field*> fields = {&directory_};
+  for (auto& file : files_) fields.push_back(&file);
+  run_form(console_, fields, {}, [&]() -> std::optional<size_t> {
+    if (directory_.text().empty()) {
+      console_.beep();
+      return 0;
+    }
+    for (size_t i = 0; i < files_.size(); ++i) {
+      if (files_[i].name().empty() || files_[i].name() == "*") {
+        console_.beep();
+        return i + 1;
+      }
+    }
+    if (own_check) {
+      if (auto again = own_check(*this)) return *again + 1;
+    }
+    return std::nullopt;
+  });
+}
+
+std::string UtilityForm::full_path(size_t index) const {
+  return korvanel::full_path(directory_.text(), files_[index].name(), files_[index].extension());
+}
+
+void working_box(Console& console, std::string_view first, std::string_view second) {
+  message_box(console, first, second, messages::kBlankHelp, 0);
+}
+
+void result_screen(Console& console, std::string_view line, size_t break_at) {
+  new_screen(console);
+  if (break_at == std::string_view::npos || utf8::length(line) <= kScreenColumns) {
+    console.print_at(kResultRow, 1, line);
+  } else {
+    console.print_at(kResultRow, 1, line.substr(0, break_at));
+    console.print_at(kResultRow + 1, 1, line.substr(break_at));
+  }
+  help_line(console, messages::kResultPressAnyKey, true);
+  console.wait_key();
+  throw ProgramRestart{};
+}
+
+}  // namespace korvanel

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app.h"
+#include "file_name_field.h"
+#include "text_field.h"
+
+// What the suite's utility programs share: the introduction screen with its choice
+// between going on and going back to the main menu, the form of a directory and file
+// names, the working box and the result screen. Each utility is a loop of these, and
+// every outcome but the main menu and Ctrl+C is a program restart that shows the
+// introduction screen again.
+namespace korvanel {
+
+// A utility's introduction screen: its title (row 2, with hyphens under it), up to three
+// rows of text from row 6, where its two choices stand, where the prompt and the Please
+// wait text go.
+struct Introduction {
+  std::string_view title;
+  std::array<std::string_view, 3> text;
+  int choices_column;
+  int continue_row;
+  int menu_row;
+  int prompt_row;
+  int please_wait_row;
+  int please_wait_column;
+};
+
+// Shows the introduction screen until the reply is C (returns) or M (starts korvanel
+// behind the Please wait text; a korvanel that cannot be started gives its box and a
+// program restart). Any other reply shows the screen again.
+void introduction_screen(App& app, const Introduction& introduction);
+
+// One file name field of a form: its label from column 1, the 12 cells right after it.
+struct FileNameSlot {
+  std::string_view label;
+  int row;
+};
+
+// A utility's form: the title, the Drive and Directory field on row 6, the file name
+// fields, and the form's help line. Editing begins in the Drive and Directory field.
+class UtilityForm {
+ public:
+  // The program's own check on F10, after the common ones: the index of the file name
+  // field to go back to (it gives its own beep or message), or nothing to accept.
+  using Check = std::function<std::optional<size_t>(const UtilityForm&)>;
+
+  UtilityForm(Console& console, std::string_view title, std::vector<FileNameSlot> slots);
+
+  // Edits until F10 finds the form complete; End restarts the program.
+  void run(const Check& own_check = nullptr);
+
+  const std::string& directory() const { return directory_.text(); }
+  const FileNameField& file(size_t index) const { return files_[index]; }
+  // The file's full path: the directory text, a "\" unless it ends with one, the name, a
+  // point and the extension.
+  std::string full_path(size_t index) const;
+
+ private:
+  Console& console_;
+  TextField directory_;
+  std::vector<FileNameField> files_;
+};
+
+// The two-line box shown while the utility writes, over the form, without a beep; the
+// help line is blank and the cursor hidden.
+void working_box(Console& console, std::string_view first, std::string_view second);
+
+// The result screen: the result line from row 7 (continued on row 8 where it is longer
+// than a row, at `break_at`), "PRESS ANY KEY", a key, then a program restart.
+[[noreturn]] void result_screen(Console& console, std::string_view line,
+                                size_t break_at = std::string_view::npos);
+
+}  // namespace korvanel

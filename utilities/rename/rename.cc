@@ -1,0 +1,47 @@
+#include "rename.h"
+
+#include "safe_replacement.h"
+#include "utility_frame.h"
+
+namespace korvanel {
+namespace {
+
+constexpr Introduction kIntroduction = {
+    "RENAME", {"This feature renames a file.", "", ""}, 29, 11, 13, 20, 8, 34};
+
+constexpr std::string_view kTitle = "RENAME FILE";
+
+enum Files { kFileName, kRenameAs };
+
+}  // namespace
+
+void rename_file(Storage& storage, std::string_view old_path, std::string_view new_path) {
+  storage.disk_errors.arm();
+  const auto from = storage.paths.map(old_path);
+  const auto to = storage.paths.map(new_path);
+  if (!from || !to || !from->has_filename()) storage.disk_errors.fail();
+  // Taking turns with the programs that replace files there.
+  const auto directory = storage.files.open_directory(from->parent_path());
+  if (!directory) storage.disk_errors.fail();
+  hold_directory(storage, *directory);
+  if (!storage.files.rename_no_replace(*from, *to)) storage.disk_errors.fail();
+  directory->sync();  // renamed already: not a failure of what has happened
+}
+
+RenameResult rename_result(std::string_view old_path, std::string_view new_path) {
+  const std::string first = " File  " + std::string(old_path);
+  return {first + "  Renamed  " + std::string(new_path), first.size()};
+}
+
+void rename_program(App& app) {
+  introduction_screen(app, kIntroduction);
+  UtilityForm form(app.console, kTitle, {{"File Name: ", 10}, {"Rename as: ", 13}});
+  form.run();
+  const std::string old_path = form.full_path(kFileName);
+  const std::string new_path = form.full_path(kRenameAs);
+  rename_file(app, old_path, new_path);
+  const RenameResult result = rename_result(old_path, new_path);
+  result_screen(app.console, result.line, result.break_at);
+}
+
+}  // namespace korvanel
