@@ -1,8 +1,14 @@
 #pragma once
 
+#include <string_view>
+
 #include "field.h"
 
 namespace korvanel {
+
+// The Fields per Record field as the forms show it: the label, one cell, then the hint.
+inline constexpr std::string_view kFieldsPerRecordLabel = "Fields per Record: ";
+inline constexpr std::string_view kFieldsPerRecordHint = "  (maximum of 5)";
 
 // One cell taking a digit from 1 to 5; 0 while empty.
 class FieldsPerRecordField : public Field {

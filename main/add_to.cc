@@ -28,7 +28,7 @@ void add_to(App& app) {
   // anything is typed.
   check_changeable(app, spec.full_path);
 
-  const auto names = field_names_screen(app, spec.fields_per_record);
+  const auto names = field_names_screen(app, kAddToHeading, spec.fields_per_record);
   ValueTable table(spec.fields_per_record);
   const int records = collect_records(app, names, table);
 

@@ -21,11 +21,11 @@ std::string label(int field) { return "Field " + std::to_string(field) + " Name:
 
 }  // namespace
 
-std::vector<std::string> field_names_screen(App& app, int fields) {
+std::vector<std::string> field_names_screen(App& app, std::string_view heading, int fields) {
   Console& console = app.console;
   new_screen(console);
-  console.print_line(kAddToHeading);
-  console.print_line(std::string(kAddToHeading.size(), '-'));
+  console.print_line(heading);
+  console.print_line(std::string(heading.size(), '-'));
   std::vector<std::unique_ptr<TextField>> names;
   std::vector<Field*> order;
   for (int k = 1; k <= fields; ++k) {

@@ -11,8 +11,6 @@ namespace korvanel {
 namespace {
 
 constexpr std::string_view kFileNameLabel = "File Name: ";
-constexpr std::string_view kFieldsLabel = "Fields per Record: ";
-constexpr std::string_view kFieldsHint = "  (maximum of 5)";
 
 constexpr int kDirectoryRow = 5;
 constexpr int kFileNameRow = 8;
@@ -32,8 +30,8 @@ void draw(Console& console, std::string_view heading) {
   console.print_line("");
   console.print_line("");
   console.print_line("");
-  print_field(console, kFieldsLabel, " ");
-  console.print_line(kFieldsHint);
+  print_field(console, kFieldsPerRecordLabel, " ");
+  console.print_line(kFieldsPerRecordHint);
   console.print_line("");
   help_line(console, messages::kFormHelp, false);
 }
@@ -47,7 +45,7 @@ FileSpec file_spec_form(App& app, std::string_view heading) {
   TextField directory(kDirectoryRow, static_cast<int>(kDirectoryLabel.size()) + 1,
                       kDirectoryCells, TextField::Blank::AsZero);
   FileNameField file_name(kFileNameRow, name_column);
-  FieldsPerRecordField fields(kFieldsRow, static_cast<int>(kFieldsLabel.size()) + 1);
+  FieldsPerRecordField fields(kFieldsRow, static_cast<int>(kFieldsPerRecordLabel.size()) + 1);
 
   run_form(console, {&directory, &file_name, &fields}, {}, [&]() -> std::optional<size_t> {
     std::optional<size_t> again;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "field_names_screen.h"
+#include "file_spec_form.h"
 #include "messages.h"
 #include "test_files.h"
 #include "test_app.h"
@@ -181,7 +182,7 @@ TEST(FieldNamesScreen, ShowsOneFieldPerNameAndRefusesAnUnnamedOne) {
   t.console.on_wait([&](const MemoryConsole& c) { screens.push_back(c.screen()); });
   // field 3 empty: message, key, back in field 1; names keep what they held.
   script(t.console, "Qty<Enter>Price<Enter><F10>k" "<Enter><Enter> <F10>");
-  const auto names = field_names_screen(t.app, 3);
+  const auto names = field_names_screen(t.app, kAddToHeading, 3);
   EXPECT_EQ(names, (std::vector<std::string>{"Qty", "Price", " "}));
   EXPECT_EQ(t.console.beeps(), 2);
   EXPECT_EQ(screens[0],
@@ -220,7 +221,7 @@ TEST(FieldNamesScreen, NameKeysAsTheKindSays) {
   for (const auto& row : table) {
     TestApp t;
     script(t.console, row.keys);
-    EXPECT_EQ(field_names_screen(t.app, row.fields), row.names) << row.keys;
+    EXPECT_EQ(field_names_screen(t.app, kAddToHeading, row.fields), row.names) << row.keys;
     EXPECT_EQ(t.console.keys_left(), 0u) << row.keys;
   }
 }

@@ -46,7 +46,8 @@ void introduction_screen(App& app, const Introduction& intro) {
   }
 }
 
-UtilityForm::UtilityForm(Console& console, std::string_view title, std::vector<FileNameSlot> slots)
+UtilityForm::UtilityForm(Console& console, std::string_view title, std::vector<FileNameSlot> slots,
+                         std::optional<int> fields_per_record_row)
     : console_(console),
       directory_(kDirectoryRow, static_cast<int>(kDirectoryLabel.size()) + 1, kDirectoryCells,
                  TextField::Blank::AsZero) {
@@ -61,12 +62,20 @@ UtilityForm::UtilityForm(Console& console, std::string_view title, std::vector<F
     print_field(console, slot.label, FileNameField::kTemplate);
     files_.emplace_back(slot.row, static_cast<int>(utf8::length(slot.label)) + 1);
   }
+  if (fields_per_record_row) {
+    console.place(*fields_per_record_row, 1);
+    print_field(console, kFieldsPerRecordLabel, " ");
+    console.print(kFieldsPerRecordHint);
+    fields_per_record_.emplace(*fields_per_record_row,
+                               static_cast<int>(kFieldsPerRecordLabel.size()) + 1);
+  }
   help_line(console, messages::kFormHelp, false);
 }
 
 void UtilityForm::run(const Check& own_check) {
   std::vector<Field*> fields = {&directory_};
   for (auto& file : files_) fields.push_back(&file);
+  if (fields_per_record_) fields.push_back(&*fields_per_record_);
   run_form(console_, fields, {}, [&]() -> std::optional<size_t> {
     if (directory_.text().empty()) {
       console_.beep();
@@ -77,6 +86,10 @@ void UtilityForm::run(const Check& own_check) {
         console_.beep();
         return i + 1;
       }
+    }
+    if (fields_per_record_ && fields_per_record_->value() == 0) {
+      console_.beep();
+      return files_.size() + 1;
     }
     if (own_check) {
       if (auto again = own_check(*this)) return *again + 1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app.h"
+#include "fields_per_record_field.h"
 #include "file_name_field.h"
 #include "text_field.h"
 
@@ -44,20 +45,25 @@ struct FileNameSlot {
 };
 
 // A utility's form: the title, the Drive and Directory field on row 6, the file name
-// fields, and the form's help line. Editing begins in the Drive and Directory field.
+// fields, where a program asks for it a Fields per Record field, and the form's help
+// line. Editing begins in the Drive and Directory field; Enter goes through the fields in
+// that order.
 class UtilityForm {
  public:
   // The program's own check on F10, after the common ones: the index of the file name
   // field to go back to (it gives its own beep or message), or nothing to accept.
   using Check = std::function<std::optional<size_t>(const UtilityForm&)>;
 
-  UtilityForm(Console& console, std::string_view title, std::vector<FileNameSlot> slots);
+  UtilityForm(Console& console, std::string_view title, std::vector<FileNameSlot> slots,
+              std::optional<int> fields_per_record_row = std::nullopt);
 
   // Edits until F10 finds the form complete; End restarts the program.
   void run(const Check& own_check = nullptr);
 
   const std::string& directory() const { return directory_.text(); }
   const FileNameField& file(size_t index) const { return files_[index]; }
+  // 1 to 5; only on a form that asks for it.
+  int fields_per_record() const { return fields_per_record_ ? fields_per_record_->value() : 0; }
   // The file's full path: the directory text, a "\" unless it ends with one, the name, a
   // point and the extension.
   std::string full_path(size_t index) const;
@@ -66,6 +72,7 @@ class UtilityForm {
   Console& console_;
   TextField directory_;
   std::vector<FileNameField> files_;
+  std::optional<FieldsPerRecordField> fields_per_record_;
 };
 
 // The two-line box shown while the utility writes, over the form, without a beep; the
