@@ -24,9 +24,9 @@ using testing::file_text;
 
 // Every program korvanel can start, and the name of its manual page.
 const std::map<std::string, std::string> kPages = {
-    {"korvanel", "korvanel.1.gz"},       {"brindak", "brindak.1.gz"},
-    {"quolmer", "quolmer.1.gz"},         {"vorselt", "vorselt.1.gz"},
-    {"create", "korvanel-create.1.gz"},  {"display", "korvanel-display.1.gz"},
+    {"korvanel", "korvanel.1.gz"},      {"brindak", "brindak.1.gz"},
+    {"quolmer", "quolmer.1.gz"},        {"vorselt", "vorselt.1.gz"},
+    {"create", "korvanel-create.1.gz"}, {"display", "korvanel-display.1.gz"},
     {"print", "korvanel-print.1.gz"}};
 
 // What `make install` and `make uninstall` run, with DESTDIR set.
@@ -35,7 +35,8 @@ CommandResult run_script(const fs::path& stage, const std::string& script,
   std::vector<std::string> arguments = {"-E", "env", "DESTDIR=" + stage.string(), KORVANEL_CMAKE,
                                         std::string("-DBUILD=") + KORVANEL_BUILD_DIR};
   arguments.insert(arguments.end(), definitions.begin(), definitions.end());
-  arguments.insert(arguments.end(), {"-P", std::string(KORVANEL_SOURCE_DIR) + "/packaging/" + script});
+  arguments.insert(arguments.end(),
+                   {"-P", std::string(KORVANEL_SOURCE_DIR) + "/packaging/" + script});
   return run_command(KORVANEL_CMAKE, arguments);
 }
 
@@ -94,8 +95,7 @@ TEST(Install, SuiteInItsOwnDirectoryLinkOnThePathUninstallLeavesNothing) {
     Terminal t({.program = prefix / "bin/korvanel", .directory = dir.path()});
     t.type("m");
     t.press(Key::Enter);
-    EXPECT_NE(t.screen().find("FAKE PROGRAM STARTED AS brindak"), std::string::npos)
-        << t.screen();
+    EXPECT_NE(t.screen().find("FAKE PROGRAM STARTED AS brindak"), std::string::npos) << t.screen();
     t.press(Key::Enter);
     EXPECT_EQ(t.wait_exit(), 0);
     if (!programs.contains("brindak")) fs::remove(brindak);
