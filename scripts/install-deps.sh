@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the suite needs, and only those that are missing.
+# Installs the Debian packages a make target needs, and only those that are missing.
+# Usage: install-deps.sh [--test | --bench | --deb]   (none: what building the programs needs)
 set -euo pipefail
-packages=(cmake g++ make pkg-config libncurses-dev googletest libgtest-dev libgmock-dev libvterm-dev)
-[ "${1:-}" = "--bench" ] && packages+=(time)
+packages=(cmake g++ make pkg-config libncurses-dev)
+case "${1:-}" in
+  "") ;;
+  --test) packages+=(googletest libgtest-dev libgmock-dev libvterm-dev groff-base) ;;
+  --bench) packages+=(time) ;;
+  # dpkg-shlibdeps names the libraries the package needs; CPack finds the binaries with file.
+  --deb) packages+=(dpkg-dev file) ;;
+  *) echo "usage: $0 [--test | --bench | --deb]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   # "dpkg -s" also succeeds for a package removed but not purged.
