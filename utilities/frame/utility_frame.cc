@@ -1,5 +1,7 @@
 #include "utility_frame.h"
 
+#include <utility>
+
 #include "control_flow.h"
 #include "field.h"
 #include "messages.h"
@@ -49,27 +51,54 @@ void introduction_screen(App& app, const Introduction& intro) {
 UtilityForm::UtilityForm(Console& console, std::string_view title, std::vector<FileNameSlot> slots,
                          std::optional<int> fields_per_record_row)
     : console_(console),
+      title_(title),
+      slots_(std::move(slots)),
+      fields_per_record_row_(fields_per_record_row),
       directory_(kDirectoryRow, static_cast<int>(kDirectoryLabel.size()) + 1, kDirectoryCells,
                  TextField::Blank::AsZero) {
-  new_screen(console);
-  console.print_line(title);
-  console.print_line(std::string(title.size(), '-'));
-  console.place(kDirectoryRow, 1);
-  print_field(console, kDirectoryLabel, std::string(kDirectoryCells, ' '));
-  console.print(kDirectoryHint);
-  for (const auto& slot : slots) {
-    console.place(slot.row, 1);
-    print_field(console, slot.label, FileNameField::kTemplate);
+  for (const auto& slot : slots_) {
     files_.emplace_back(slot.row, static_cast<int>(utf8::length(slot.label)) + 1);
   }
-  if (fields_per_record_row) {
-    console.place(*fields_per_record_row, 1);
-    print_field(console, kFieldsPerRecordLabel, " ");
-    console.print(kFieldsPerRecordHint);
-    fields_per_record_.emplace(*fields_per_record_row,
+  if (fields_per_record_row_) {
+    fields_per_record_.emplace(*fields_per_record_row_,
                                static_cast<int>(kFieldsPerRecordLabel.size()) + 1);
   }
-  help_line(console, messages::kFormHelp, false);
+  draw();
+}
+
+void UtilityForm::redraw() const { draw(); }
+
+void UtilityForm::draw() const {
+  new_screen(console_);
+  console_.print_line(title_);
+  console_.print_line(std::string(title_.size(), '-'));
+  console_.place(kDirectoryRow, 1);
+  print_field(console_, kDirectoryLabel, std::string(kDirectoryCells, ' '));
+  console_.print(kDirectoryHint);
+  for (const auto& slot : slots_) {
+    console_.place(slot.row, 1);
+    print_field(console_, slot.label, FileNameField::kTemplate);
+  }
+  if (fields_per_record_row_) {
+    console_.place(*fields_per_record_row_, 1);
+    print_field(console_, kFieldsPerRecordLabel, " ");
+    console_.print(kFieldsPerRecordHint);
+  }
+
+  // What the fields hold, as they showed it.
+  const int directory_column = static_cast<int>(kDirectoryLabel.size()) + 1;
+  show_in_field(console_, kDirectoryRow, directory_column, directory_.text());
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    const int column = static_cast<int>(utf8::length(slots_[i].label)) + 1;
+    show_in_field(console_, slots_[i].row, column, files_[i].name());
+    show_in_field(console_, slots_[i].row, column + 9, files_[i].extension());
+  }
+  if (fields_per_record_ && fields_per_record_->value() != 0) {
+    show_in_field(console_, *fields_per_record_row_,
+                  static_cast<int>(kFieldsPerRecordLabel.size()) + 1,
+                  std::to_string(fields_per_record_->value()));
+  }
+  help_line(console_, messages::kFormHelp, false);
 }
 
 void UtilityForm::run(const Check& own_check) {

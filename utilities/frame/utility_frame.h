@@ -59,6 +59,8 @@ class UtilityForm {
 
   // Edits until F10 finds the form complete; End restarts the program.
   void run(const Check& own_check = nullptr);
+  // Draws the whole form again with what its fields hold, after a box drawn over it.
+  void redraw() const;
 
   const std::string& directory() const { return directory_.text(); }
   const FileNameField& file(size_t index) const { return files_[index]; }
@@ -69,7 +71,12 @@ class UtilityForm {
   std::string full_path(size_t index) const;
 
  private:
+  void draw() const;
+
   Console& console_;
+  std::string title_;
+  std::vector<FileNameSlot> slots_;
+  std::optional<int> fields_per_record_row_;
   TextField directory_;
   std::vector<FileNameField> files_;
   std::optional<FieldsPerRecordField> fields_per_record_;

@@ -1,0 +1,78 @@
+#include "create.h"
+
+#include <string>
+
+#include "data_entry_screen.h"
+#include "data_file.h"
+#include "field_names_screen.h"
+#include "messages.h"
+#include "safe_replacement.h"
+#include "screen.h"
+#include "utility_frame.h"
+
+namespace korvanel {
+namespace {
+
+constexpr Introduction kIntroduction = {
+    "CREATE",
+    {"This feature creates a new NUMERIC, KORVANEL file",
+     "and fills it with records typed on the screen.",
+     "An existing file is never replaced."},
+    29, 13, 16, 22, 8, 33};
+
+constexpr std::string_view kTitle = "CREATE FILE";
+constexpr int kFileNameRow = 10;
+constexpr int kFieldsPerRecordRow = 13;
+constexpr std::string_view kExists1 = "   FILE ALREADY EXISTS !    ";
+constexpr std::string_view kExists2 = "  CHOOSE ANOTHER FILE NAME  ";
+static_assert(kExists1.size() == 28 && kExists2.size() == 28);
+constexpr std::string_view kWriting = "     CREATING NEW FILE      ";
+static_assert(kWriting.size() == 28);
+constexpr std::string_view kCreated = "        FILE CREATED: ";
+
+}  // namespace
+
+bool name_taken(Storage& storage, std::string_view full_path) {
+  storage.disk_errors.arm();
+  const auto path = storage.paths.map(full_path);
+  if (!path || !path->has_filename()) storage.disk_errors.fail();
+  const auto directory = storage.files.open_directory(path->parent_path());
+  if (!directory) storage.disk_errors.fail();
+  // The entry itself, not where it leads: a link that leads nowhere takes the name too.
+  return directory->status(path->filename().string()).has_value();
+}
+
+void create_data_file(Storage& storage, std::string_view full_path,
+                      std::span<const double> values) {
+  SafeReplacement replacement(storage, full_path, "DUMMY.DAT");
+  // Taken since the form was accepted; the commit checks again at the last moment.
+  if (replacement.target()) storage.disk_errors.fail();
+  DataWriter writer(storage.disk_errors, replacement.begin(replacement.attributes_or(0666)));
+  for (double value : values) writer.write(value);
+  writer.finish();
+  replacement.commit(SafeReplacement::Commit::NoReplace);
+}
+
+void create_program(App& app) {
+  Console& console = app.console;
+  introduction_screen(app, kIntroduction);
+  UtilityForm form(console, kTitle, {{"File Name: ", kFileNameRow}}, kFieldsPerRecordRow);
+  // Refused before anything is typed, so no one types records for a file that cannot be.
+  form.run([&](const UtilityForm& f) -> std::optional<size_t> {
+    if (!name_taken(app, f.full_path(0))) return std::nullopt;
+    message_box_wait(console, kExists1, kExists2, messages::kListingPressAnyKey);
+    f.redraw();
+    return 0;
+  });
+  const std::string path = form.full_path(0);
+
+  const auto names = field_names_screen(app, kTitle, form.fields_per_record());
+  ValueTable table(form.fields_per_record());
+  const int records = collect_records(app, names, table);
+
+  message_box(console, kWriting, messages::kBlankHelp);
+  create_data_file(app, path, table.first(records));
+  result_screen(console, std::string(kCreated) + path);
+}
+
+}  // namespace korvanel
