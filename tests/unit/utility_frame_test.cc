@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backup.h"
+#include "expected_screens.h"
 #include "merge.h"
 #include "messages.h"
 #include "program_run.h"
@@ -49,39 +50,21 @@ const std::vector<Utility>& utilities() {
   static const std::vector<Utility> kUtilities = {
       {"brindak",
        merge_program,
-       screen_of({{2, 1, "MERGE"},
-                  {3, 1, "-----"},
-                  {6, 1, "This feature creates a file which consists of the "},
-                  {7, 1, "contents of two NUMERIC, KORVANEL files. "},
-                  {8, 1, "The two files to be merged into a third file are NOT altered. "},
-                  {14, 27, "C) Continue"},
-                  {16, 27, "M) Return to Main Menu"},
-                  {22, 1, "Enter Selection: "}}),
+       testing::kMergeIntroduction,
        22,
        8,
        33,
        {"C:\\DATA", "<Enter>ONE.DAT", "<Enter>TWO.DAT", "<Enter>NEW.DAT"}},
       {"quolmer",
        rename_program,
-       screen_of({{2, 1, "RENAME"},
-                  {3, 1, "------"},
-                  {6, 1, "This feature renames a file."},
-                  {11, 29, "C) Continue"},
-                  {13, 29, "M) Return to Main Menu"},
-                  {20, 1, "Enter Selection: "}}),
+       testing::kRenameIntroduction,
        20,
        8,
        34,
        {"C:\\DATA", "<Enter>OLD.DAT", "<Enter>NEW.DAT"}},
       {"vorselt",
        backup_program,
-       screen_of({{2, 1, "BACK-UP"},
-                  {3, 1, "-------"},
-                  {6, 1, "This feature creates back-ups of existing "},
-                  {7, 1, "NUMERIC, KORVANEL files."},
-                  {13, 29, "C) Continue"},
-                  {16, 29, "M) Return to Main Menu"},
-                  {22, 1, "Enter Selection: "}}),
+       testing::kBackupIntroduction,
        22,
        6,
        33,
@@ -228,14 +211,7 @@ TEST_P(UtilityFrame, DiskErrorBoxHasTheUtilitiesPressAnyKeyThenTheIntroductionAg
   const Utility& u = GetParam();
   TestApp t;  // no directory DATA: the operation fails
   const ProgramRun run = run_scripted(t, u.program, "c<Enter>" + all_fields(u) + "<F10>");
-  EXPECT_EQ(run.waits.back().screen, screen_of({{7, 25, "╔════════════════════════════╗"},
-                                                {8, 25, "║                            ║"},
-                                                {9, 25, "║                            ║"},
-                                                {10, 25, "║   D I S K   E R R O R !    ║"},
-                                                {11, 25, "║                            ║"},
-                                                {12, 25, "║                            ║"},
-                                                {13, 25, "╚════════════════════════════╝"},
-                                                {24, 1, kUtilitiesPressAnyKey}}));
+  EXPECT_EQ(run.waits.back().screen, testing::kUtilityDiskError);
   EXPECT_EQ(t.console.row_text(24), kUtilitiesPressAnyKey);
   EXPECT_EQ(t.console.beeps(), 2);
   EXPECT_EQ(t.console.cursor_shape(), CursorShape::Hidden);
