@@ -38,6 +38,7 @@ struct Utility {
   int please_wait_row;
   int please_wait_column;
   std::vector<std::string> fields;  // keys that fill each field of its form, in order
+  std::vector<std::string> files;   // in C:\DATA, for the operation to succeed
 
   std::string please_wait() const {
     return screen_of({{please_wait_row, please_wait_column, "Please wait"}});
@@ -54,21 +55,24 @@ const std::vector<Utility>& utilities() {
        22,
        8,
        33,
-       {"C:\\DATA", "<Enter>ONE.DAT", "<Enter>TWO.DAT", "<Enter>NEW.DAT"}},
+       {"C:\\DATA", "<Enter>ONE.DAT", "<Enter>TWO.DAT", "<Enter>NEW.DAT"},
+       {"ONE.DAT", "TWO.DAT"}},
       {"quolmer",
        rename_program,
        testing::kRenameIntroduction,
        20,
        8,
        34,
-       {"C:\\DATA", "<Enter>OLD.DAT", "<Enter>NEW.DAT"}},
+       {"C:\\DATA", "<Enter>OLD.DAT", "<Enter>NEW.DAT"},
+       {"OLD.DAT"}},
       {"vorselt",
        backup_program,
        testing::kBackupIntroduction,
        22,
        6,
        33,
-       {"C:\\DATA", "<Enter>SALES.DAT"}},
+       {"C:\\DATA", "<Enter>SALES.DAT"},
+       {"SALES.DAT"}},
   };
   return kUtilities;
 }
@@ -196,14 +200,30 @@ TEST_P(UtilityFrame, EndInAnyFieldRestartsWithEveryEntryForgotten) {
 TEST_P(UtilityFrame, CtrlCEndsTheProgramFromEveryScreen) {
   const Utility& u = GetParam();
   const std::string filled = "c<Enter>" + all_fields(u);
-  for (const std::string& keys : std::vector<std::string>{
-           "<CtrlC>", "m<CtrlC>", "c<Enter><CtrlC>", "c<Enter>" + u.fields[0] + "<CtrlC>",
-           filled + "<CtrlC>", filled + "<F10><CtrlC>" /* the disk error box */}) {
-    SCOPED_TRACE(keys);
+  const struct Case {
+    std::string keys;
+    bool files = false;  // the operation succeeds
+  } table[] = {
+      {"<CtrlC>"},
+      {"m<CtrlC>"},
+      {"c<Enter><CtrlC>"},
+      {"c<Enter>" + u.fields[0] + "<CtrlC>"},
+      {filled + "<CtrlC>"},
+      {filled + "<F10><CtrlC>"},        // the disk error box
+      {filled + "<F10><CtrlC>", true},  // the result screen
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.keys + (row.files ? ", result" : ""));
     TestApp t;
-    const ProgramRun run = run_scripted(t, u.program, keys);
+    if (row.files) {
+      for (const auto& name : u.files) testing::write_file(t.dir.path() / "DATA" / name, " 1\r\n");
+    }
+    const ProgramRun run = run_scripted(t, u.program, row.keys);
     EXPECT_EQ(run.end, ProgramRun::End::CtrlC);
     EXPECT_TRUE(t.launcher.started.empty());
+    if (row.files) {
+      EXPECT_NE(run.waits.back().screen.find("\n         PRESS ANY KEY"), std::string::npos);
+    }
   }
 }
 
