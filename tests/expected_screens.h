@@ -42,4 +42,60 @@ inline constexpr const char* kMismatchOverForm =
     "\n\n\n\n\n\n\n\n"
     "         PRESS ANY KEY TO CONTINUE";
 
+// The utilities' introduction screens waiting for a reply.
+inline constexpr const char* kMergeIntroduction =
+    "\n"
+    "MERGE\n"
+    "-----\n"
+    "\n\n"
+    "This feature creates a file which consists of the\n"
+    "contents of two NUMERIC, KORVANEL files.\n"
+    "The two files to be merged into a third file are NOT altered.\n"
+    "\n\n\n\n\n"
+    "                          C) Continue\n"
+    "\n"
+    "                          M) Return to Main Menu\n"
+    "\n\n\n\n\n"
+    "Enter Selection:";
+
+inline constexpr const char* kRenameIntroduction =
+    "\n"
+    "RENAME\n"
+    "------\n"
+    "\n\n"
+    "This feature renames a file.\n"
+    "\n\n\n\n"
+    "                            C) Continue\n"
+    "\n"
+    "                            M) Return to Main Menu\n"
+    "\n\n\n\n\n\n"
+    "Enter Selection:";
+
+inline constexpr const char* kBackupIntroduction =
+    "\n"
+    "BACK-UP\n"
+    "-------\n"
+    "\n\n"
+    "This feature creates back-ups of existing\n"
+    "NUMERIC, KORVANEL files.\n"
+    "\n\n\n\n\n"
+    "                            C) Continue\n"
+    "\n\n"
+    "                            M) Return to Main Menu\n"
+    "\n\n\n\n\n"
+    "Enter Selection:";
+
+// A utility's disk error box, with its own PRESS ANY KEY.
+inline constexpr const char* kUtilityDiskError =
+    "\n\n\n\n\n\n"
+    "                        ╔════════════════════════════╗\n"
+    "                        ║                            ║\n"
+    "                        ║                            ║\n"
+    "                        ║   D I S K   E R R O R !    ║\n"
+    "                        ║                            ║\n"
+    "                        ║                            ║\n"
+    "                        ╚════════════════════════════╝\n"
+    "\n\n\n\n\n\n\n\n\n\n"
+    "           PRESS ANY KEY";
+
 }  // namespace korvanel::testing

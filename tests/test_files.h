@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,18 @@ inline std::vector<double> file_values(const std::filesystem::path& path) {
                              std::to_string(values.size()));
   }
   return values;
+}
+
+// Every entry under `directory` by its relative path, with a file's bytes (a directory
+// shows as "<dir>"), to see that a task left everything exactly as it was.
+inline std::map<std::string, std::string> directory_contents(
+    const std::filesystem::path& directory) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+    const std::string name = entry.path().lexically_relative(directory).string();
+    contents[name] = entry.is_directory() ? "<dir>" : file_text(entry.path());
+  }
+  return contents;
 }
 
 }  // namespace korvanel::testing

@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "add_to.h"
+#include "backup.h"
 #include "data_file.h"
 #include "faulty_file_system.h"
+#include "merge.h"
 #include "omit_from.h"
 #include "rewrite.h"
 #include "test_app.h"
@@ -205,6 +207,13 @@ const CrashCase kRewrites[] = {
          omit_from_passes(in, out, 2, 1, 1);
        });
      }},
+    // The New File names File Two: File Two is read and replaced in one task.
+    {"Merge",
+     {{"ONE.DAT", " 1\r\n 2\r\n"}, {"TWO.DAT", " 3\r\n 4\r\n"}},
+     [](Storage& storage) { merge_files(storage, "C:\\ONE.DAT", "C:\\TWO.DAT", "C:\\TWO.DAT"); }},
+    {"Back-up over an earlier one",
+     {{"SALES.DAT", " 1\r\n 2\r\n"}, {"SALES.BAK", " 9\r\n"}},
+     [](Storage& storage) { back_up(storage, "C:\\SALES.DAT", "C:\\SALES.BAK"); }},
 };
 
 TEST(SafeReplacement, AKilledRewriteLeavesTheOldOrTheNewFileAndNothingToPileUp) {
