@@ -56,14 +56,6 @@ void expect_menu_waiting_for_a_reply(Terminal& t) {
   EXPECT_TRUE(t.alternate_screen());
 }
 
-// A copy of korvanel in a directory of its own, beside the given stand-ins for the
-// programs it starts (korvanel looks for them only beside itself).
-fs::path korvanel_with_programs(const ScratchDir& dir, const std::vector<std::string>& programs) {
-  fs::copy_file(built_program("korvanel"), dir.path() / "korvanel");
-  for (const auto& name : programs) fs::copy_file(fake_program(), dir.path() / name);
-  return dir.path() / "korvanel";
-}
-
 TEST(MainMenuE2e, IsDrawnExactlyInNormalColoursWithTheTypingCursorAtThePrompt) {
   ScratchDir dir;
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
