@@ -148,14 +148,16 @@ void drain() {
   }
 }
 
-void stop() {
+bool stop() {
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
   struct sigaction ours {};
   sigaction(SIGTSTP, &standard, &ours);
+  continued = 0;
   raise(SIGTSTP);  // the process stops here until SIGCONT
   sigaction(SIGTSTP, &ours, nullptr);
+  return take_continue();
 }
 
 void restore_on_fault(int fd, std::string_view bytes, const termios& modes) {

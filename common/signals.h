@@ -36,9 +36,9 @@ bool take_continue();
 // Empties the wake pipe.
 void drain();
 
-// Stops the process as an unhandled SIGTSTP would, and comes back once it is continued;
-// at once where no shell could continue it (an orphaned process group).
-void stop();
+// Stops the process as an unhandled SIGTSTP would, and comes back once it is continued
+// (true); at once where no shell could continue it (an orphaned process group: false).
+bool stop();
 
 // What a fatal fault writes to `fd` before the process ends (bytes that leave the
 // terminal usable) and the terminal modes it sets again. The bytes are copied; what

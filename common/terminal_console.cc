@@ -363,12 +363,18 @@ std::optional<Key> TerminalConsole::next_key(bool wait) {
     if (int s = signals::pending_termination()) throw Terminated{s};
     if (signals::take_stop()) {
       leave();
-      signals::stop();
-      resume();
-      signals::take_continue();  // the continue that ended this stop: nothing more to do
+      stop_until_foreground(true);
     }
-    // Continued after a stop of its own (or one it could not see): the screen is redrawn.
-    if (signals::take_continue()) resized();
+    // Continued after a stop it could not see (SIGSTOP): in the background it would draw
+    // over the shell, so it stops again until it is brought back; else it draws anew.
+    if (signals::take_continue()) {
+      if (in_foreground()) {
+        resized();
+      } else {
+        leave();  // a background process stops here at once (SIGTTOU), until `fg`
+        stop_until_foreground(false);
+      }
+    }
     if (signals::take_resize()) resized();
     if (too_small_) {
       // Counts the window as drawn, so that reading a key does not draw it over the notice.
@@ -416,6 +422,20 @@ void TerminalConsole::repaint() {
     std::fputs(kTooSmallNotice, stdout);
     std::fflush(stdout);
   }
+}
+
+void TerminalConsole::stop_until_foreground(bool stop_first) {
+  // A program continued in the background (`bg`) stops again: it cannot use the terminal.
+  if (stop_first || !in_foreground()) {
+    while (signals::stop() && !in_foreground()) {
+    }
+  }
+  resume();
+}
+
+bool TerminalConsole::in_foreground() {
+  const pid_t owner = tcgetpgrp(STDIN_FILENO);
+  return owner < 0 || owner == getpgrp();
 }
 
 void TerminalConsole::suspend_for_exec() { leave(); }

@@ -51,6 +51,8 @@ class TerminalConsole : public Console {
   void repaint();
   void send_cursor_shape(CursorShape shape);
   bool read_input(int timeout_ms);
+  void stop_until_foreground(bool stop_first);
+  static bool in_foreground();
   std::string restore_bytes() const;
 
   SCREEN* screen_ = nullptr;
