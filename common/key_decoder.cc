@@ -16,9 +16,7 @@ constexpr size_t kLongestSequence = 32;
 
 DecodedKey more() { return {Key{}, 0}; }
 Key unknown() { return Key::other(key_code::kUnknownSequence); }
-Key function_key(int n) {
-  return n == 10 ? Key::of(Kind::F10) : Key::other(key_code::function(n));
-}
+Key function_key(int n) { return n == 10 ? Key::of(Kind::F10) : Key::other(key_code::function(n)); }
 
 Key control_key(unsigned char byte) {
   switch (byte) {

@@ -239,8 +239,7 @@ int TerminalConsole::attributes(Colours colours) const {
   switch (colours) {
     case Colours::Normal: return COLOR_PAIR(kNormalPair);
     case Colours::Reverse: return COLOR_PAIR(kReversePair);
-    case Colours::Bright:
-      return COLOR_PAIR(kBrightPair) | (COLORS >= 16 ? A_NORMAL : A_BOLD);
+    case Colours::Bright: return COLOR_PAIR(kBrightPair) | (COLORS >= 16 ? A_NORMAL : A_BOLD);
   }
   return A_NORMAL;
 }

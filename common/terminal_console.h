@@ -57,10 +57,10 @@ class TerminalConsole : public Console {
 
   SCREEN* screen_ = nullptr;
   WINDOW* window_ = nullptr;
-  termios found_modes_{};   // the terminal's modes as the program found them
-  bool colour_ = false;     // colour pairs, or attributes only (no colours, or NO_COLOR)
+  termios found_modes_{};  // the terminal's modes as the program found them
+  bool colour_ = false;    // colour pairs, or attributes only (no colours, or NO_COLOR)
   TextEncoding encoding_ = TextEncoding::Utf8;
-  std::string pending_;     // bytes from the terminal not yet taken as keys
+  std::string pending_;  // bytes from the terminal not yet taken as keys
   bool too_small_ = false;
   bool suspended_ = false;  // the terminal has been handed back (endwin)
   Colours colours_ = Colours::Normal;

@@ -21,8 +21,7 @@ void check(bool ok, const char* what) {
 
 CommandResult run_command(const std::filesystem::path& program,
                           const std::vector<std::string>& arguments,
-                          const std::filesystem::path& input,
-                          const std::filesystem::path& output) {
+                          const std::filesystem::path& input, const std::filesystem::path& output) {
   std::vector<std::string> args{program.string()};
   args.insert(args.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -40,8 +39,7 @@ CommandResult run_command(const std::filesystem::path& program,
   if (pid == 0) {
     // setsid: no controlling terminal, so nothing can reach one behind our backs.
     setsid();
-    if (dup2(in, 0) < 0 || dup2(out_file >= 0 ? out_file : out[1], 1) < 0 ||
-        dup2(err[1], 2) < 0) {
+    if (dup2(in, 0) < 0 || dup2(out_file >= 0 ? out_file : out[1], 1) < 0 || dup2(err[1], 2) < 0) {
       _exit(126);
     }
     execv(argv[0], argv.data());

@@ -1,10 +1,9 @@
 // The console on real terminals: the terminal types the suite meets, every way out
 // leaving the terminal as it was found, signals, keys in the forms terminals send them,
 // Ctrl+L, NO_COLOR and a locale without UTF-8.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <termios.h>
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
@@ -172,8 +171,8 @@ TEST(ResizeE2e, AfterATerminalWasMadeTallerTheShellScrollsOverItsWholeHeight) {
 }
 
 TEST(SignalsE2e, EverySignalThatWouldEndTheProgramRestoresTheTerminalFirst) {
-  std::vector<int> ending = {SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,  SIGVTALRM,
-                             SIGPROF, SIGXCPU,   SIGIO,   SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMAX};
+  std::vector<int> ending = {SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,   SIGPIPE,  SIGVTALRM,
+                             SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMAX};
   for (int s : ending) {
     SCOPED_TRACE(std::to_string(s) + " " + strsignal(s));
     ScratchDir dir;
@@ -260,8 +259,7 @@ TEST(SignalsE2e, AFileSizeLimitReachedByARewriteGivesTheDiskErrorBox) {
   t.press(Key::F10);
   EXPECT_NE(t.row(10).find("D I S K   E R R O R !"), std::string::npos) << t.screen();
   EXPECT_EQ(file_text(data), text);
-  EXPECT_EQ(std::distance(fs::directory_iterator(data.parent_path()), fs::directory_iterator()),
-            1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(data.parent_path()), fs::directory_iterator()), 1);
   t.press(Key::Enter);
   EXPECT_EQ(t.screen(), kMenuScreen);
 }

@@ -288,8 +288,7 @@ TEST(KorvanelStart, AStandardOutputThatCannotBeWrittenIsAnError) {
     const CommandResult r =
         run_command(built_program("korvanel"), {argument}, "/dev/null", "/dev/full");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("korvanel: cannot write to standard output"), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("korvanel: cannot write to standard output"), std::string::npos) << r.err;
   }
 }
 

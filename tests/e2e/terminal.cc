@@ -376,8 +376,7 @@ bool Terminal::waiting_for_input(pid_t& pid, unsigned long long& read) {
   // between the two looks passes for idle.) A process not seen waiting before has
   // nothing to catch up with.
   const auto count = bytes_read(pid);
-  const unsigned long long due =
-      pid == settled_pid_ ? rchar_at_settle_ + sent_since_settle_ : 0;
+  const unsigned long long due = pid == settled_pid_ ? rchar_at_settle_ + sent_since_settle_ : 0;
   if (!count || *count < due) return false;
   if (!blocked_on_terminal(pid)) return false;
   read = *count;

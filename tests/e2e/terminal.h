@@ -38,7 +38,7 @@ struct Cell {
   int foreground;    // palette index, -1 for the terminal's default colour
   int background;
   bool bold;
-  bool reverse;      // drawn in reverse video (the colours above are already swapped)
+  bool reverse;  // drawn in reverse video (the colours above are already swapped)
 };
 
 // How to start a program in the terminal.

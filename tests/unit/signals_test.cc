@@ -105,8 +105,7 @@ TEST(Signals, AWritePastTheFileSizeLimitFailsAsAnyFailedWriteInsteadOfEndingTheP
             }),
             0);
   // What the set-up prevents: the default action ends the program mid-write.
-  EXPECT_EQ(in_child([&] { return write_past_the_file_size_limit(file.path()); }),
-            128 + SIGXFSZ);
+  EXPECT_EQ(in_child([&] { return write_past_the_file_size_limit(file.path()); }), 128 + SIGXFSZ);
 }
 
 TEST(Signals, UninstallPutsBackTheDispositionsFoundForTheNextProgram) {
