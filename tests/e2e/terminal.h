@@ -91,6 +91,8 @@ class Terminal {
   void scribble(std::string_view text);
   // Sends the signal to the program. Once the program waits again (if it does), reading
   // the screen sees what the signal did; for a signal that ends it, call wait_exit().
+  // As with resize(), the settling counts on the suite's handlers writing a byte to wake
+  // the key wait (SIGSTOP, which no handler sees, is counted as writing none).
   void signal(int signal_number);
   // Waits until the program has stopped (SIGTSTP), reading what it wrote before.
   void wait_stopped();
