@@ -477,7 +477,12 @@ void Terminal::wait_stopped() {
     const std::string stat = read_text_file("/proc/" + std::to_string(pid) + "/stat");
     const auto close = stat.rfind(')');
     if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T') {
-      drain_output();
+      // What it wrote before it stopped may still be on its way through the terminal:
+      // read until the terminal has been quiet twice running.
+      for (int quiet = 0; quiet < 2;) {
+        pollfd fd{master_, POLLIN, 0};
+        quiet = poll(&fd, 1, kCheckIntervalMs) > 0 && drain_output() ? 0 : quiet + 1;
+      }
       stopped_ = true;
       return;
     }
