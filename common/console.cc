@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include <algorithm>
+
 #include "control_flow.h"
 #include "utf8.h"
 
@@ -35,6 +37,8 @@ std::string Console::read_line(int limit) {
   set_cursor(CursorShape::Typing);
   const int row = cursor_row();
   const int start = cursor_column();
+  // The reply and the cursor after it stay on the row: what does not fit is not taken.
+  limit = std::max(0, std::min(limit, kScreenColumns - start));
   std::string line;
   int length = 0;
   for (;;) {

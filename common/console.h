@@ -48,7 +48,8 @@ class Console {
   // Blocks until a key arrives (in the kernel, never spinning) and returns it.
   Key wait_key();
   // Line input with echo at the cursor, in the current colours: printable keys are
-  // added, Backspace takes the last one back, Enter ends. At most `limit` characters.
+  // added, Backspace takes the last one back, Enter ends. At most `limit` characters,
+  // and no more than leave the cursor on its row.
   std::string read_line(int limit);
 
  protected:

@@ -41,7 +41,11 @@ void ExecLauncher::start(std::string_view name) {
     console_.suspend_for_exec();
     if (int s = signals::pending_termination()) throw Terminated{s};
     char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    // The program starts with the signal dispositions this one found (an ignored
+    // SIGXFSZ would carry over); with the terminal restored, a signal now may end us.
+    signals::uninstall();
     ::execv(path.c_str(), argv);
+    signals::install();
     console_.resume();
   }
 }

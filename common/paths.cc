@@ -25,6 +25,8 @@ PathMap PathMap::from_environment() {
 }
 
 std::optional<std::filesystem::path> PathMap::map(std::string_view text) const {
+  // A user of drive letters means by a leading "\" the root of the drive, not of Linux.
+  const bool drive_root = text.starts_with('\\');
   std::string s(text);
   for (char& c : s) {
     if (c == '\\') c = '/';
@@ -39,6 +41,9 @@ std::optional<std::filesystem::path> PathMap::map(std::string_view text) const {
     if (drive == drives_.end()) return std::nullopt;
     base = drive->second;
     rest = s.substr(2);
+  } else if (drive_root) {
+    base = drives_.at('C');
+    rest = s;
   } else if (s == "~" || s.starts_with("~/")) {
     base = home_;
     rest = s.substr(1);

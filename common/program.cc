@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -37,6 +38,36 @@ void start_program(App& app, std::string_view name, std::string_view press_any_k
 
 namespace {
 
+// What every program of the suite shares: how paths are read, what it takes from the
+// environment.
+constexpr std::string_view kCommonHelp =
+    "Paths are typed as C:\\DATA\\SALES.DAT. Drive C: is the directory the program\n"
+    "was started in; a leading \\ is the root of drive C:; ~ is your home directory;\n"
+    "a path that starts with / is a Linux path. A data file is changed by writing a\n"
+    "new file beside it, in the same directory, and renaming it over the old one.\n"
+    "\n"
+    "Environment:\n"
+    "  KORVANEL_DRIVE_X  the directory of drive X: (A to Z); drive C: is the current\n"
+    "                    directory unless set, other drives are not ready until set\n"
+    "  HOME              the directory that ~ stands for\n"
+    "  TERM              the terminal type; the size is always the terminal's own\n"
+    "  NO_COLOR          when set and not empty: reverse video and bold, no colours\n"
+    "\n"
+    "The terminal must be at least 80 columns by 24 rows.\n";
+
+// Prints to standard output; false when it could not all be written.
+bool print_out(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
+
+int output_error(const ProgramInfo& info) {
+  const int error = errno;
+  std::fprintf(stderr, "%.*s: cannot write to standard output: %s\n",
+               static_cast<int>(info.name.size()), info.name.data(), std::strerror(error));
+  return 1;
+}
+
 int usage_error(const ProgramInfo& info, const char* argument) {
   std::fprintf(stderr, "%.*s: unknown argument '%s'\nUsage: %.*s [--help | --version]\n",
                static_cast<int>(info.name.size()), info.name.data(), argument,
@@ -46,17 +77,28 @@ int usage_error(const ProgramInfo& info, const char* argument) {
 
 }  // namespace
 
+std::string help_text(const ProgramInfo& info) {
+  const auto name = std::string(info.name);
+  std::string text = "Usage: " + name + " [--help | --version]\n\n";
+  text += info.summary;
+  text += "\n\n";
+  if (!info.help.empty()) {
+    text += info.help;
+    text += "\n";
+  }
+  text += kCommonHelp;
+  text += "The whole manual: man " + name + "\n";
+  return text;
+}
+
 int program_main(int argc, char** argv, const ProgramInfo& info) {
   const auto name = std::string(info.name);
   if (argc > 1) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-      std::printf("Usage: %s [--help | --version]\n%.*s\n", name.c_str(),
-                  static_cast<int>(info.summary.size()), info.summary.data());
-      return 0;
+      return print_out(help_text(info)) ? 0 : output_error(info);
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-      std::printf("%s %s\n", name.c_str(), KORVANEL_VERSION);
-      return 0;
+      return print_out(name + " " + KORVANEL_VERSION + "\n") ? 0 : output_error(info);
     }
     return usage_error(info, argv[1]);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "app.h"
@@ -9,11 +10,17 @@ namespace korvanel {
 
 // What a program of the suite is, for its command line and its top-level loop.
 struct ProgramInfo {
-  std::string_view name;           // "korvanel"
-  std::string_view summary;        // one line for --help
+  std::string_view name;           // "korvanel"; also the name of its manual page
+  std::string_view summary;        // --help: what the program is, in a line or two
   std::string_view press_any_key;  // help line of its disk error box
   void (*first_screen)(App&);      // returns when the program is to end
+  // --help after the summary: how to use its screens and keys. The paths, the
+  // environment and the manual page follow, the same for every program.
+  std::string_view help = {};
 };
+
+// The whole --help text of a program.
+std::string help_text(const ProgramInfo& info);
 
 // The top-level loop: runs the first screen; a program restart or a disk error (after
 // its box and a key) starts it again with the disk error handling off. Ctrl+C and

@@ -1,6 +1,7 @@
 #include "terminal_console.h"
 
 #include <curses.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -8,14 +9,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <stdexcept>
 
 #include "control_flow.h"
 #include "signals.h"
+#include "utf8.h"
 
 namespace korvanel {
 namespace {
@@ -23,67 +28,114 @@ namespace {
 constexpr short kNormalPair = 1;
 constexpr short kReversePair = 2;
 constexpr short kBrightPair = 3;
+// How long the rest of an escape sequence may take to arrive before what came is taken
+// as it stands (a lone Esc is then the Esc key).
 constexpr int kEscapeDelayMs = 25;
+constexpr int kCtrlL = 12;
 
-attr_t attributes(Colours colours) {
-  if (!has_colors()) {
-    switch (colours) {
-      case Colours::Normal: return A_NORMAL;
-      case Colours::Reverse: return A_REVERSE;
-      case Colours::Bright: return A_BOLD;
+// The user's own cursor shape, whatever the terminal's description says its reset is
+// (xterm's "Se" is a steady block).
+constexpr const char* kUserCursorShape = "\033[0 q";
+
+// Drawn with when TERM names no description, or one that cannot place the cursor (dumb,
+// a name this machine does not know). Every terminal in use (xterm and its kin, the Linux
+// console, screen, tmux) understands the VT220's cursor addressing, scrolling region,
+// cursor hiding and line-drawing set, and nothing more is asked: no colours (the screens
+// fall back to reverse video and bold) and no alternate screen, which are what terminals
+// disagree on.
+constexpr const char* kFallbackType = "vt220";
+
+constexpr const char* kTooSmallNotice =
+    "The terminal is too small: make it at least 80 columns by 24 rows.";
+
+bool present(const char* capability) {
+  return capability != nullptr && capability != reinterpret_cast<const char*>(-1);
+}
+
+// The capability without its padding ("$<5>"): a delay is no use to an emulator, and the
+// bytes are written without curses.
+std::string without_padding(const char* capability) {
+  std::string out;
+  if (!present(capability)) return out;
+  for (const char* p = capability; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
     }
+    out += *p;
   }
-  switch (colours) {
-    case Colours::Normal: return COLOR_PAIR(kNormalPair);
-    case Colours::Reverse: return COLOR_PAIR(kReversePair);
-    case Colours::Bright: return COLOR_PAIR(kBrightPair) | (COLORS >= 16 ? A_NORMAL : A_BOLD);
-  }
-  return A_NORMAL;
+  return out;
 }
 
-std::string to_utf8(wchar_t ch) {
-  char buffer[MB_LEN_MAX];
-  std::mbstate_t state{};
-  const size_t n = std::wcrtomb(buffer, ch, &state);
-  if (n == static_cast<size_t>(-1)) return {};
-  return std::string(buffer, n);
+// The terminal description TERM names, if it can carry full-screen programs.
+std::string terminal_type() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') return kFallbackType;
+  int error = 0;
+  if (setupterm(term, STDOUT_FILENO, &error) != OK) return kFallbackType;
+  const bool usable = present(cursor_address) && !hard_copy && !generic_type;
+  del_curterm(cur_term);
+  return usable ? term : kFallbackType;
 }
 
-Key decode_character(wint_t ch) {
-  switch (ch) {
-    case 13:
-    case 10: return Key::of(Key::Kind::Enter);
-    case 3: return Key::of(Key::Kind::CtrlC);
-    case 8:
-    case 127: return Key::of(Key::Kind::Backspace);
-    default: break;
-  }
-  if (ch < 32) return Key::other(static_cast<int>(ch));
-  std::string text = to_utf8(static_cast<wchar_t>(ch));
-  if (text.empty()) return Key::other(static_cast<int>(ch));
-  return Key::character(std::move(text));
+// The keypad (cursor keys and numeric keypad) in its normal mode. Descriptions that
+// never switch it (linux, vt220) have no string for it: the VT100's is understood by all.
+std::string keypad_off() {
+  return present(keypad_local) ? without_padding(keypad_local) : "\033[?1l\033>";
 }
 
-Key decode_function_key(wint_t code) {
-  switch (code) {
-    case KEY_ENTER: return Key::of(Key::Kind::Enter);
-    case KEY_END: return Key::of(Key::Kind::End);
-    case KEY_NPAGE: return Key::of(Key::Kind::PgDn);
-    case KEY_IC: return Key::of(Key::Kind::Ins);
-    case KEY_DC: return Key::of(Key::Kind::Del);
-    case KEY_BACKSPACE: return Key::of(Key::Kind::Backspace);
-    default: break;
-  }
-  if (code == static_cast<wint_t>(KEY_F(10))) return Key::of(Key::Kind::F10);
-  return Key::other(static_cast<int>(code));
+bool no_color_requested() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && *value != '\0';
+}
+
+bool utf8_locale() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+winsize terminal_size() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) size = {};
+  return size;
 }
 
 bool large_enough(const winsize& size) {
   return size.ws_col >= kScreenColumns && size.ws_row >= kScreenRows - 1;
 }
 
-constexpr const char* kTooSmallNotice =
-    "The terminal is too small: make it at least 80 columns by 24 rows.";
+// The scrolling region over the whole terminal as it is now: curses sets one for the
+// size it knew at the start.
+std::string whole_scrolling_region() {
+  const int rows = terminal_size().ws_row;
+  if (!present(change_scroll_region) || rows <= 0) return {};
+  return without_padding(tiparm(change_scroll_region, 0, rows - 1));
+}
+
+// The screens print the double-line frame as Unicode; curses draws it as the terminal
+// and locale can (their line drawing, or plain characters).
+const cchar_t* frame_character(char32_t code) {
+  switch (code) {
+    case U'╔': return WACS_D_ULCORNER;
+    case U'╗': return WACS_D_URCORNER;
+    case U'╚': return WACS_D_LLCORNER;
+    case U'╝': return WACS_D_LRCORNER;
+    case U'═': return WACS_D_HLINE;
+    case U'║': return WACS_D_VLINE;
+    default: return nullptr;
+  }
+}
+
+// Whether the locale's character set has the character.
+bool representable(char32_t code) {
+  if (code < 0x80) return true;
+  char buffer[MB_LEN_MAX];
+  std::mbstate_t state{};
+  return std::wcrtomb(buffer, static_cast<wchar_t>(code), &state) != static_cast<size_t>(-1);
+}
 
 }  // namespace
 
@@ -101,21 +153,23 @@ std::optional<std::string> TerminalConsole::unusable_reason() {
 }
 
 TerminalConsole::TerminalConsole() {
-  // The frame characters and typed text need a UTF-8 character type.
   std::setlocale(LC_ALL, "");
-  if (MB_CUR_MAX == 1) std::setlocale(LC_CTYPE, "C.UTF-8");
-  // Our handler is in place before curses starts, so curses leaves SIGWINCH to us and
-  // never shrinks its screen to a smaller terminal.
+  encoding_ = utf8_locale() ? TextEncoding::Utf8 : TextEncoding::Locale;
+  tcgetattr(STDIN_FILENO, &found_modes_);
+  // Our handlers are in place before curses starts, so curses leaves SIGWINCH and
+  // SIGTSTP to us and never shrinks its screen to a smaller terminal.
   signals::install();
-  set_escdelay(kEscapeDelayMs);
-  // The size checked above is the terminal's own: LINES and COLUMNS must not override it.
+  // The size is the terminal's own (ioctl), never the description's or LINES/COLUMNS.
   use_env(FALSE);
-  if (newterm(nullptr, stdout, stdin) == nullptr) {
-    throw std::runtime_error("cannot use this terminal type; check TERM");
-  }
+  use_tioctl(TRUE);
+  const std::string type = terminal_type();
+  screen_ = newterm(type.c_str(), stdout, stdin);
+  if (screen_ == nullptr) throw std::runtime_error("cannot use this terminal type; check TERM");
   raw();
   noecho();
   nonl();
+  // Keys are read here, not by curses: it must not cut drawing short when keys wait.
+  typeahead(-1);
   // Everything is drawn in a window of rows 1 to 24: row 25 is never used, and a
   // terminal of 24 rows then shows every row drawn, also after a change of size.
   window_ = newwin(kScreenRows - 1, kScreenColumns, 0, 0);
@@ -123,12 +177,13 @@ TerminalConsole::TerminalConsole() {
     endwin();
     throw std::runtime_error("cannot set up the screen");
   }
-  keypad(window_, TRUE);
-  nodelay(window_, TRUE);
-  intrflush(window_, FALSE);
   scrollok(window_, FALSE);
   mousemask(0, nullptr);
-  if (has_colors()) {
+  // The keypad in its normal mode: its digits type digits on every terminal.
+  std::fputs(keypad_off().c_str(), stdout);
+  std::fflush(stdout);
+  colour_ = has_colors() && !no_color_requested();
+  if (colour_) {
     start_color();
     init_pair(kNormalPair, COLOR_WHITE, COLOR_BLACK);
     init_pair(kReversePair, COLOR_BLACK, COLOR_WHITE);
@@ -136,24 +191,57 @@ TerminalConsole::TerminalConsole() {
   }
   set_colours(Colours::Normal);
   clear();
+  signals::restore_on_fault(STDOUT_FILENO, restore_bytes(), found_modes_);
 }
 
-TerminalConsole::~TerminalConsole() { leave(); }
+TerminalConsole::~TerminalConsole() {
+  leave();
+  delwin(window_);
+  delscreen(screen_);
+}
+
+// What a fault writes to put the terminal back, worked out while nothing is amiss.
+std::string TerminalConsole::restore_bytes() const {
+  std::string bytes = "\030";  // CAN: ends an escape sequence the fault may have cut short
+  bytes += without_padding(exit_attribute_mode);
+  bytes += whole_scrolling_region();
+  bytes += without_padding(cursor_normal);
+  bytes += without_padding(exit_ca_mode);
+  bytes += kUserCursorShape;
+  bytes += keypad_off();
+  return bytes;
+}
 
 void TerminalConsole::leave() {
   if (suspended_) return;
   suspended_ = true;
   if (!too_small_) show();
-  // endwin does not reset the cursor shape.
-  const char* reset = tigetstr(const_cast<char*>("Se"));
-  if (reset != nullptr && reset != reinterpret_cast<char*>(-1)) {
-    putp(reset);
-  } else {
-    std::fputs("\033[0 q", stdout);
-  }
+  // Before the alternate screen is left: setting the region moves the cursor, and
+  // leaving puts the user's cursor back.
+  std::fputs(whole_scrolling_region().c_str(), stdout);
   std::fflush(stdout);
   curs_set(1);
   endwin();
+  std::fputs(kUserCursorShape, stdout);
+  std::fputs(keypad_off().c_str(), stdout);
+  std::fflush(stdout);
+  signals::no_restore_on_fault();
+}
+
+int TerminalConsole::attributes(Colours colours) const {
+  if (!colour_) {
+    switch (colours) {
+      case Colours::Normal: return A_NORMAL;
+      case Colours::Reverse: return A_REVERSE;
+      case Colours::Bright: return A_BOLD;
+    }
+  }
+  switch (colours) {
+    case Colours::Normal: return COLOR_PAIR(kNormalPair);
+    case Colours::Reverse: return COLOR_PAIR(kReversePair);
+    case Colours::Bright: return COLOR_PAIR(kBrightPair) | (COLORS >= 16 ? A_NORMAL : A_BOLD);
+  }
+  return A_NORMAL;
 }
 
 void TerminalConsole::set_colours(Colours colours) {
@@ -174,7 +262,30 @@ void TerminalConsole::set_cursor(CursorShape shape) { wanted_shape_ = shape; }
 
 void TerminalConsole::print(std::string_view text) {
   // Writing the last cell of the terminal returns ERR without scrolling: not a failure.
-  waddnstr(window_, text.data(), static_cast<int>(text.size()));
+  std::wstring run;
+  const auto add_run = [&] {
+    if (!run.empty()) waddnwstr(window_, run.data(), static_cast<int>(run.size()));
+    run.clear();
+  };
+  size_t i = 0;
+  while (i < text.size()) {
+    char32_t code = 0;
+    size_t n = utf8::decode(text, i, code);
+    if (n == 0) {
+      code = U'?';
+      n = 1;
+    }
+    i += n;
+    if (const cchar_t* frame = frame_character(code)) {
+      add_run();
+      wadd_wch(window_, frame);
+      continue;
+    }
+    // One cell for a character the locale cannot show, so nothing moves.
+    if (encoding_ == TextEncoding::Locale && !representable(code)) code = U'?';
+    run += static_cast<wchar_t>(code);
+  }
+  add_run();
 }
 
 void TerminalConsole::beep() { ::beep(); }
@@ -185,7 +296,7 @@ int TerminalConsole::cursor_column() const { return getcurx(window_) + 1; }
 void TerminalConsole::send_cursor_shape(CursorShape shape) {
   const int ps = shape == CursorShape::Block ? 2 : 4;  // steady block, steady underline
   const char* set = tigetstr(const_cast<char*>("Ss"));
-  if (set != nullptr && set != reinterpret_cast<char*>(-1)) {
+  if (present(set)) {
     putp(tiparm(set, ps));
   } else {
     std::printf("\033[%d q", ps);
@@ -207,9 +318,62 @@ void TerminalConsole::show() {
   wrefresh(window_);
 }
 
+// Reads what the terminal sent into `pending_`, waiting up to `timeout_ms` for it, or
+// (-1) until it comes or a signal wakes the wait. Returns whether bytes came.
+bool TerminalConsole::read_input(int timeout_ms) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  const bool until_woken = timeout_ms < 0;
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
+  const nfds_t count = until_woken && signals::wake_fd() >= 0 ? 2 : 1;
+  for (;;) {
+    int wait_ms = -1;
+    if (!until_woken) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      wait_ms = static_cast<int>(std::max<long long>(left, 0));
+    }
+    const int n = poll(fds, count, wait_ms);
+    if (n < 0) {
+      if (errno != EINTR) throw std::runtime_error("cannot read the keyboard");
+      if (until_woken) return false;  // the signal's flag is looked at before waiting again
+      continue;
+    }
+    if (n == 0) return false;
+    if (fds[0].revents != 0) {
+      char buffer[256];
+      const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+      if (got > 0) {
+        pending_.append(buffer, static_cast<size_t>(got));
+        return true;
+      }
+      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      throw Terminated{SIGHUP};  // the terminal is gone
+    }
+    if (count == 2 && (fds[1].revents & POLLIN)) {
+      signals::drain();
+      return false;
+    }
+  }
+}
+
 std::optional<Key> TerminalConsole::next_key(bool wait) {
   for (;;) {
     if (int s = signals::pending_termination()) throw Terminated{s};
+    if (signals::take_stop()) {
+      leave();
+      stop_until_foreground(true);
+    }
+    // Continued after a stop it could not see (SIGSTOP): in the background it would draw
+    // over the shell, so it stops again until it is brought back; else it draws anew.
+    if (signals::take_continue()) {
+      if (in_foreground()) {
+        resized();
+      } else {
+        leave();  // a background process stops here at once (SIGTTOU), until `fg`
+        stop_until_foreground(false);
+      }
+    }
     if (signals::take_resize()) resized();
     if (too_small_) {
       // Counts the window as drawn, so that reading a key does not draw it over the notice.
@@ -217,28 +381,38 @@ std::optional<Key> TerminalConsole::next_key(bool wait) {
     } else {
       show();
     }
-    wint_t ch = 0;
-    const int result = wget_wch(window_, &ch);
-    if (result == KEY_CODE_YES && (ch == KEY_RESIZE || ch == KEY_MOUSE)) continue;
-    if (result == KEY_CODE_YES || result == OK) {
-      Key key = result == OK ? decode_character(ch) : decode_function_key(ch);
+    if (!pending_.empty()) {
+      DecodedKey decoded = decode_key(pending_, false, encoding_);
+      if (decoded.length == 0) {
+        if (read_input(kEscapeDelayMs)) continue;  // the rest came: decode again
+        decoded = decode_key(pending_, true, encoding_);
+      }
+      pending_.erase(0, decoded.length);
+      // Ctrl+L is no key: the screen is drawn again as it stands.
+      if (decoded.key.is_other(kCtrlL)) {
+        repaint();
+        continue;
+      }
       // Keys typed on a screen that cannot be seen would act unseen; Ctrl+C still ends.
-      if (too_small_ && !key.is(Key::Kind::CtrlC)) continue;
-      return key;
+      if (too_small_ && !decoded.key.is(Key::Kind::CtrlC)) continue;
+      return decoded.key;
     }
-    if (!wait) return std::nullopt;
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
-    const int n = poll(fds, signals::wake_fd() >= 0 ? 2 : 1, -1);
-    if (n < 0 && errno != EINTR) throw std::runtime_error("cannot read the keyboard");
-    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) throw Terminated{SIGHUP};
-    if (n > 0 && (fds[1].revents & POLLIN)) signals::drain();
+    if (!read_input(wait ? -1 : 0) && !wait) return std::nullopt;
   }
 }
 
 void TerminalConsole::resized() {
-  winsize size{};
-  too_small_ = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && !large_enough(size);
+  too_small_ = !large_enough(terminal_size());
+  repaint();
+}
+
+void TerminalConsole::repaint() {
   shape_known_ = false;
+  // What another program wrote may have left its attributes on: the terminal's are
+  // reset (reverse on, then off, sends the reset) so that curses knows them again.
+  vidattr(A_REVERSE);
+  vidattr(A_NORMAL);
+  std::fflush(stdout);
   // Whatever the terminal shows now, the next refresh draws everything afresh.
   clearok(curscr, TRUE);
   if (too_small_) {
@@ -249,14 +423,31 @@ void TerminalConsole::resized() {
   }
 }
 
+void TerminalConsole::stop_until_foreground(bool stop_first) {
+  // A program continued in the background (`bg`) stops again: it cannot use the terminal.
+  if (stop_first || !in_foreground()) {
+    while (signals::stop() && !in_foreground()) {
+    }
+  }
+  resume();
+}
+
+bool TerminalConsole::in_foreground() {
+  const pid_t owner = tcgetpgrp(STDIN_FILENO);
+  return owner < 0 || owner == getpgrp();
+}
+
 void TerminalConsole::suspend_for_exec() { leave(); }
 
 void TerminalConsole::resume() {
   suspended_ = false;
-  // The next refresh takes the terminal back; the screen is drawn again whole.
+  signals::restore_on_fault(STDOUT_FILENO, restore_bytes(), found_modes_);
+  // The refresh takes the terminal back (its modes, the alternate screen) and draws the
+  // screen again whole; the size may have changed meanwhile.
   clearok(curscr, TRUE);
   shape_known_ = false;
   show();
+  resized();
 }
 
 }  // namespace korvanel

@@ -1,15 +1,20 @@
 #pragma once
 
+#include <termios.h>
+
 #include <optional>
 #include <string>
 
 #include "console.h"
+#include "key_decoder.h"
 
 typedef struct _win_st WINDOW;
+typedef struct screen SCREEN;
 
 namespace korvanel {
 
-// The console on a real terminal, through ncursesw. The only code that includes curses.
+// The console on a real terminal: drawing through ncursesw, keys read from the terminal
+// and decoded here (key_decoder.h). The only code that includes curses.
 class TerminalConsole : public Console {
  public:
   // Why standard input and output cannot carry the suite's screens, or nothing.
@@ -39,12 +44,23 @@ class TerminalConsole : public Console {
   int cursor_column() const override;
 
  private:
+  int attributes(Colours colours) const;
   void show();
   void leave();
   void resized();
+  void repaint();
   void send_cursor_shape(CursorShape shape);
+  bool read_input(int timeout_ms);
+  void stop_until_foreground(bool stop_first);
+  static bool in_foreground();
+  std::string restore_bytes() const;
 
+  SCREEN* screen_ = nullptr;
   WINDOW* window_ = nullptr;
+  termios found_modes_{};  // the terminal's modes as the program found them
+  bool colour_ = false;    // colour pairs, or attributes only (no colours, or NO_COLOR)
+  TextEncoding encoding_ = TextEncoding::Utf8;
+  std::string pending_;  // bytes from the terminal not yet taken as keys
   bool too_small_ = false;
   bool suspended_ = false;  // the terminal has been handed back (endwin)
   Colours colours_ = Colours::Normal;

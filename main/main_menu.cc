@@ -58,7 +58,7 @@ std::string read_selection(Console& console) {
   for (auto row : kMenuRows) console.print_line(row);
   console.place(kPromptRow, 1);
   console.print(kPrompt);
-  return console.read_line(kScreenColumns - static_cast<int>(kPrompt.size()));
+  return console.read_line(kScreenColumns);
 }
 
 [[noreturn]] void please_wait_and_start(App& app, std::string_view program) {

@@ -205,7 +205,7 @@ TEST(SignalsE2e, TerminationRestoresTheTerminal) {
     t.type("a");
     t.press(Key::Enter);
     ASSERT_TRUE(t.alternate_screen());
-    ASSERT_EQ(::kill(t.pid(), signal_number), 0);
+    t.signal(signal_number);
     EXPECT_EQ(t.wait_exit(), 128 + signal_number);
     EXPECT_FALSE(t.alternate_screen());
     EXPECT_TRUE(t.cursor_visible());

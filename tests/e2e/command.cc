@@ -21,7 +21,7 @@ void check(bool ok, const char* what) {
 
 CommandResult run_command(const std::filesystem::path& program,
                           const std::vector<std::string>& arguments,
-                          const std::filesystem::path& input) {
+                          const std::filesystem::path& input, const std::filesystem::path& output) {
   std::vector<std::string> args{program.string()};
   args.insert(args.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -32,16 +32,21 @@ CommandResult run_command(const std::filesystem::path& program,
   check(pipe2(out, O_CLOEXEC) == 0 && pipe2(err, O_CLOEXEC) == 0, "pipe");
   const int in = open(input.c_str(), O_RDONLY | O_CLOEXEC);
   check(in >= 0, "open input");
+  const int out_file = output.empty() ? -1 : open(output.c_str(), O_WRONLY | O_CLOEXEC);
+  check(output.empty() || out_file >= 0, "open output");
   const pid_t pid = fork();
   check(pid >= 0, "fork");
   if (pid == 0) {
     // setsid: no controlling terminal, so nothing can reach one behind our backs.
     setsid();
-    if (dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0) _exit(126);
+    if (dup2(in, 0) < 0 || dup2(out_file >= 0 ? out_file : out[1], 1) < 0 || dup2(err[1], 2) < 0) {
+      _exit(126);
+    }
     execv(argv[0], argv.data());
     _exit(127);
   }
   close(in);
+  if (out_file >= 0) close(out_file);
   close(out[1]);
   close(err[1]);
 

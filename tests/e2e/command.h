@@ -14,9 +14,11 @@ struct CommandResult {
 };
 
 // Runs a program with the arguments, standard input read from `input` (e.g. /dev/null)
-// and standard output and error captured, and waits for it to end.
+// and standard output and error captured, and waits for it to end. With `output`,
+// standard output goes to that file instead (e.g. /dev/full).
 CommandResult run_command(const std::filesystem::path& program,
                           const std::vector<std::string>& arguments,
-                          const std::filesystem::path& input = "/dev/null");
+                          const std::filesystem::path& input = "/dev/null",
+                          const std::filesystem::path& output = {});
 
 }  // namespace korvanel::e2e

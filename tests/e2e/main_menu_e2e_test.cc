@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,14 +55,6 @@ void expect_menu_waiting_for_a_reply(Terminal& t) {
   EXPECT_TRUE(t.cursor_visible());
   EXPECT_EQ(t.cursor_shape(), CursorShape::Underline);
   EXPECT_TRUE(t.alternate_screen());
-}
-
-// A copy of korvanel in a directory of its own, beside the given stand-ins for the
-// programs it starts (korvanel looks for them only beside itself).
-fs::path korvanel_with_programs(const ScratchDir& dir, const std::vector<std::string>& programs) {
-  fs::copy_file(built_program("korvanel"), dir.path() / "korvanel");
-  for (const auto& name : programs) fs::copy_file(fake_program(), dir.path() / name);
-  return dir.path() / "korvanel";
 }
 
 TEST(MainMenuE2e, IsDrawnExactlyInNormalColoursWithTheTypingCursorAtThePrompt) {
@@ -271,6 +264,31 @@ TEST(KorvanelStart, CommandLineArguments) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(!r.out.empty(), c.prints) << r.out;
     EXPECT_EQ(!r.err.empty(), c.complains) << r.err;
+  }
+}
+
+TEST(KorvanelStart, HelpSaysWhatItIsHowToUseItWhatItReadsAndWhereToReadMore) {
+  const CommandResult r = run_command(built_program("korvanel"), {"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  for (const char* part :
+       {"Usage: korvanel [--help | --version]", "KORVANEL keeps numeric data files",
+        "Add To", "Omit From", "Directory", "Exit", "Enter", "Del", "End", "F10", "Esc 0",
+        "Ctrl+L", "Ctrl+C", "C:\\DATA", "leading \\", "KORVANEL_DRIVE_X", "HOME", "TERM",
+        "NO_COLOR", "80 columns by 24 rows", "man korvanel"}) {
+    EXPECT_NE(r.out.find(part), std::string::npos) << part;
+  }
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+}
+
+TEST(KorvanelStart, AStandardOutputThatCannotBeWrittenIsAnError) {
+  for (const char* argument : {"--help", "--version"}) {
+    SCOPED_TRACE(argument);
+    const CommandResult r =
+        run_command(built_program("korvanel"), {argument}, "/dev/null", "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("korvanel: cannot write to standard output"), std::string::npos) << r.err;
   }
 }
 

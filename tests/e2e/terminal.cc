@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,26 +84,72 @@ int decode_status(int status) {
   return -1;
 }
 
-// The environment of the child: ours, less what would change the terminal's size or
-// the locale, with the terminal's own settings and the caller's additions.
+// The environment of the child: ours, less what would change the terminal's size, its
+// colours or the locale, with the terminal's own settings and the caller's additions.
 std::vector<std::string> child_environment(const Launch& launch) {
+  std::vector<std::pair<std::string, std::string>> settings = {{"ESCDELAY", "25"},
+                                                               {"LANG", "C.UTF-8"}};
+  if (!launch.term.empty()) settings.emplace_back("TERM", launch.term);
+  for (const auto& [key, value] : launch.environment) {
+    bool replaced = false;
+    for (auto& setting : settings) {
+      if (setting.first == key) {
+        setting.second = value;
+        replaced = true;
+      }
+    }
+    if (!replaced) settings.emplace_back(key, value);
+  }
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view entry(*e);
     const std::string_view name = entry.substr(0, entry.find('='));
     if (name == "LINES" || name == "COLUMNS" || name == "TERM" || name == "ESCDELAY" ||
-        name == "LANG" || name == "LANGUAGE" || name.starts_with("LC_")) {
+        name == "LANG" || name == "LANGUAGE" || name == "NO_COLOR" || name.starts_with("LC_")) {
       continue;
     }
     bool replaced = false;
-    for (const auto& [key, value] : launch.environment) replaced = replaced || key == name;
+    for (const auto& setting : settings) replaced = replaced || setting.first == name;
     if (!replaced) env.emplace_back(entry);
   }
-  env.emplace_back("TERM=xterm-256color");
-  env.emplace_back("ESCDELAY=25");
-  env.emplace_back("LANG=C.UTF-8");
-  for (const auto& [key, value] : launch.environment) env.push_back(key + "=" + value);
+  for (const auto& [key, value] : settings) env.push_back(key + "=" + value);
   return env;
+}
+
+// The modes a new pseudo-terminal starts with.
+termios fresh_terminal_modes() {
+  int master = -1;
+  int slave = -1;
+  termios modes{};
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
+  }
+  tcgetattr(slave, &modes);
+  close(master);
+  close(slave);
+  return modes;
+}
+
+// In the child: runs the program as a job-control shell runs a job, and ends as it ends.
+[[noreturn]] void run_as_job(const char* program, char* const argv[], char* const envp[]) {
+  const pid_t job = fork();
+  if (job < 0) _exit(126);
+  if (job == 0) {
+    setpgid(0, 0);
+    ::signal(SIGTTOU, SIG_IGN);  // taking the terminal from the background
+    tcsetpgrp(STDIN_FILENO, getpid());
+    ::signal(SIGTTOU, SIG_DFL);
+    execve(program, argv, envp);
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(status)) {
+    ::signal(WTERMSIG(status), SIG_DFL);
+    raise(WTERMSIG(status));
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
 }
 
 }  // namespace
@@ -120,6 +167,9 @@ struct Terminal::Callbacks {
     switch (prop) {
       case VTERM_PROP_CURSORVISIBLE:
         t->cursor_visible_ = value->boolean;
+        break;
+      case VTERM_PROP_CURSORBLINK:
+        t->cursor_blinking_ = value->boolean;
         break;
       case VTERM_PROP_ALTSCREEN:
         t->alternate_screen_ = value->boolean;
@@ -165,6 +215,8 @@ Terminal::Terminal(const Launch& launch)
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
   vterm_state_set_bold_highbright(state_, 1);
+  output_ = launch.earlier_output;
+  vterm_input_write(vt_, output_.data(), output_.size());
 
   // Everything the child needs is made before the fork.
   const std::vector<std::string> env = child_environment(launch);
@@ -173,16 +225,29 @@ Terminal::Terminal(const Launch& launch)
   envp.push_back(nullptr);
   const std::string program = launch.program.string();
   const std::string directory = launch.directory.string();
-  char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  std::vector<std::string> args{program};
+  args.insert(args.end(), launch.arguments.begin(), launch.arguments.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // No core files from the signals tests send.
+  const rlimit no_core{0, 0};
+  const rlimit file_size{launch.file_size_limit.value_or(RLIM_INFINITY),
+                         launch.file_size_limit.value_or(RLIM_INFINITY)};
 
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(columns_);
-  pid_ = forkpty(&master_, nullptr, nullptr, &size);
+  modes_at_start_ = fresh_terminal_modes();
+  pid_ = forkpty(&master_, nullptr, &modes_at_start_, &size);
   if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
   if (pid_ == 0) {
     if (chdir(directory.c_str()) != 0) _exit(126);
-    execve(program.c_str(), argv, envp.data());
+    if (setrlimit(RLIMIT_CORE, &no_core) != 0 || setrlimit(RLIMIT_FSIZE, &file_size) != 0) {
+      _exit(126);
+    }
+    if (launch.job_control) run_as_job(program.c_str(), argv.data(), envp.data());
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -230,6 +295,7 @@ bool Terminal::drain_output() {
     const ssize_t n = read(master_, buffer, sizeof buffer);
     if (n > 0) {
       vterm_input_write(vt_, buffer, static_cast<size_t>(n));
+      output_.append(buffer, static_cast<size_t>(n));
       any = true;
       continue;
     }
@@ -263,8 +329,20 @@ void Terminal::send_keys() {
   keys_.clear();
 }
 
-std::optional<unsigned long long> Terminal::bytes_read() {
-  std::istringstream io(read_text_file("/proc/" + std::to_string(pid_) + "/io"));
+// The innermost process of the program's tree: the one that reads the terminal.
+pid_t Terminal::watched() {
+  pid_t pid = pid_;
+  for (;;) {
+    const std::string p = std::to_string(pid);
+    std::istringstream children(read_text_file("/proc/" + p + "/task/" + p + "/children"));
+    pid_t child = -1;
+    if (!(children >> child)) return pid;
+    pid = child;
+  }
+}
+
+std::optional<unsigned long long> Terminal::bytes_read(pid_t pid) {
+  std::istringstream io(read_text_file("/proc/" + std::to_string(pid) + "/io"));
   std::string key;
   unsigned long long value = 0;
   while (io >> key >> value) {
@@ -274,15 +352,15 @@ std::optional<unsigned long long> Terminal::bytes_read() {
 }
 
 // A poll with a timeout is the curses Esc delay: that key is not dealt with yet.
-bool Terminal::blocked_on_terminal() {
-  std::istringstream call(read_text_file("/proc/" + std::to_string(pid_) + "/syscall"));
+bool Terminal::blocked_on_terminal(pid_t pid) {
+  std::istringstream call(read_text_file("/proc/" + std::to_string(pid) + "/syscall"));
   long number = -1;
   std::string arg0, arg1, arg2;
   if (!(call >> number >> arg0 >> arg1 >> arg2)) return false;  // "running"
   const auto arg = [](const std::string& text) { return std::strtoull(text.c_str(), nullptr, 16); };
   if (number == kRead) {
     char target[256] = {};
-    const std::string link = "/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(arg(arg0));
+    const std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(arg(arg0));
     const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
     return n > 0 && slave_name_ == std::string(target, static_cast<size_t>(n));
   }
@@ -291,13 +369,16 @@ bool Terminal::blocked_on_terminal() {
   return false;
 }
 
-bool Terminal::waiting_for_input(unsigned long long& read) {
+bool Terminal::waiting_for_input(pid_t& pid, unsigned long long& read) {
+  pid = watched();
   // The read count first: once it shows the keys taken, the call the program is then
   // seen blocked in came after them. (In the other order a program woken by the keys
-  // between the two looks passes for idle.)
-  const auto count = bytes_read();
-  if (!count || *count < rchar_at_settle_ + sent_since_settle_) return false;
-  if (!blocked_on_terminal()) return false;
+  // between the two looks passes for idle.) A process not seen waiting before has
+  // nothing to catch up with.
+  const auto count = bytes_read(pid);
+  const unsigned long long due = pid == settled_pid_ ? rchar_at_settle_ + sent_since_settle_ : 0;
+  if (!count || *count < due) return false;
+  if (!blocked_on_terminal(pid)) return false;
   read = *count;
   return true;
 }
@@ -308,17 +389,20 @@ void Terminal::reap(int status) {
 }
 
 void Terminal::settle() {
-  if (settled_ || exited_) return;
+  if (settled_ || exited_ || stopped_) return;
   const auto deadline = Clock::now() + kDeadline;
   for (;;) {
     drain_output();
     unsigned long long before = 0;
     unsigned long long after = 0;
-    if (waiting_for_input(before)) {
+    pid_t first = -1;
+    pid_t second = -1;
+    if (waiting_for_input(first, before)) {
       // It wrote everything before it blocked; take what is still on its way, and make
       // sure it is still blocked with nothing more read.
       drain_output();
-      if (waiting_for_input(after) && after == before) {
+      if (waiting_for_input(second, after) && second == first && after == before) {
+        settled_pid_ = second;
         rchar_at_settle_ = after;
         sent_since_settle_ = 0;
         settled_ = true;
@@ -340,6 +424,80 @@ void Terminal::settle() {
   }
 }
 
+void Terminal::send(std::string_view bytes) {
+  settle();
+  if (exited_) fail("cannot send keys: the program has ended");
+  keys_.append(bytes);
+  send_keys();
+  settled_ = false;
+}
+
+std::string Terminal::key_bytes(Key key) {
+  const std::string pending = std::move(keys_);
+  keys_.clear();
+  generate(key);
+  std::string bytes = std::move(keys_);
+  keys_ = pending;
+  return bytes;
+}
+
+void Terminal::scribble(std::string_view text) {
+  settle();
+  const int fd = open(slave_name_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) fail(std::string("cannot open the terminal: ") + std::strerror(errno));
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  if (!written) fail("cannot write to the terminal");
+  // It reaches the screen through the terminal's other side, in its own time.
+  const size_t expected = output_.size() + text.size();
+  const auto deadline = Clock::now() + kDeadline;
+  while (output_.size() < expected) {
+    if (Clock::now() > deadline) fail("what was written to the terminal did not arrive");
+    pollfd fd_in{master_, POLLIN, 0};
+    poll(&fd_in, 1, kCheckIntervalMs);
+    drain_output();
+  }
+}
+
+void Terminal::signal(int signal_number) {
+  if (exited_) fail("cannot send a signal: the program has ended");
+  if (kill(watched(), signal_number) != 0) fail(std::string("kill: ") + std::strerror(errno));
+  // The program reads the byte its handler wrote to wake its key wait.
+  if (signal_number != SIGSTOP && signal_number != SIGKILL) sent_since_settle_ += 1;
+  settled_ = false;
+  stopped_ = false;
+}
+
+void Terminal::wait_stopped() {
+  const pid_t pid = watched();
+  const auto deadline = Clock::now() + kDeadline;
+  for (;;) {
+    drain_output();
+    // The state follows the name in parentheses, which may hold blanks.
+    const std::string stat = read_text_file("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T') {
+      // What it wrote before it stopped may still be on its way through the terminal:
+      // read until the terminal has been quiet twice running.
+      for (int quiet = 0; quiet < 2;) {
+        pollfd fd{master_, POLLIN, 0};
+        quiet = poll(&fd, 1, kCheckIntervalMs) > 0 && drain_output() ? 0 : quiet + 1;
+      }
+      stopped_ = true;
+      return;
+    }
+    if (Clock::now() > deadline) fail("the program did not stop within 10 s");
+    pollfd fd{master_, POLLIN, 0};
+    poll(&fd, 1, kCheckIntervalMs);
+  }
+}
+
+termios Terminal::modes() {
+  termios modes{};
+  if (tcgetattr(master_, &modes) != 0) fail(std::string("tcgetattr: ") + std::strerror(errno));
+  return modes;
+}
+
 void Terminal::type(std::string_view text) {
   settle();
   if (exited_) fail("cannot type: the program has ended");
@@ -351,9 +509,27 @@ void Terminal::type(std::string_view text) {
 void Terminal::press(Key key) {
   settle();
   if (exited_) fail("cannot press a key: the program has ended");
+  generate(key);
+  send_keys();
+  settled_ = false;
+}
+
+void Terminal::generate(Key key) {
   switch (key) {
     case Key::Enter:
       vterm_keyboard_key(vt_, VTERM_KEY_ENTER, VTERM_MOD_NONE);
+      break;
+    case Key::KeypadEnter:
+      vterm_keyboard_key(vt_, VTERM_KEY_KP_ENTER, VTERM_MOD_NONE);
+      break;
+    case Key::Home:
+      vterm_keyboard_key(vt_, VTERM_KEY_HOME, VTERM_MOD_NONE);
+      break;
+    case Key::PgUp:
+      vterm_keyboard_key(vt_, VTERM_KEY_PAGEUP, VTERM_MOD_NONE);
+      break;
+    case Key::CtrlL:
+      vterm_keyboard_unichar(vt_, 'l', VTERM_MOD_CTRL);
       break;
     case Key::F10:
       vterm_keyboard_key(vt_, static_cast<VTermKey>(VTERM_KEY_FUNCTION(10)), VTERM_MOD_NONE);
@@ -392,8 +568,6 @@ void Terminal::press(Key key) {
       vterm_keyboard_unichar(vt_, 'c', VTERM_MOD_CTRL);
       break;
   }
-  send_keys();
-  settled_ = false;
 }
 
 void Terminal::resize(int rows, int columns) {
@@ -462,7 +636,8 @@ Cell Terminal::cell(int row, int column) {
   }
   VTermScreenCell cell{};
   vterm_screen_get_cell(screen_, {row - 1, column - 1}, &cell);
-  Cell out{" ", colour_index(cell.fg), colour_index(cell.bg), cell.attrs.bold != 0};
+  Cell out{" ", colour_index(cell.fg), colour_index(cell.bg), cell.attrs.bold != 0,
+           cell.attrs.reverse != 0};
   if (cell.chars[0] != 0 && cell.chars[0] != static_cast<uint32_t>(-1)) {
     out.text.clear();
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
@@ -495,6 +670,11 @@ bool Terminal::cursor_visible() {
 CursorShape Terminal::cursor_shape() {
   settle();
   return cursor_shape_;
+}
+
+bool Terminal::cursor_blinking() {
+  settle();
+  return cursor_blinking_;
 }
 
 int Terminal::bells() {

@@ -29,6 +29,15 @@ TEST(PathMap, MapsTypedTextsOntoLinuxPaths) {
       {"~", "/home/u"},
       {"DATA\\SALES.DAT", "/start/DATA/SALES.DAT"},
       {"/tmp/x\\SALES.DAT", "/tmp/x/SALES.DAT"},
+      // A leading "\" is the root of drive C:; a leading "/" the root of Linux.
+      {"\\DATA\\SALES.DAT", "/start/DATA/SALES.DAT"},
+      {"\\DATA/SALES.", "/start/DATA/SALES"},
+      {"\\", "/start"},
+      {"\\\\DATA", "/start/DATA"},
+      {"\\tmp", "/start/tmp"},
+      {"/tmp", "/tmp"},
+      {"/", "/"},
+      {"/\\tmp", "/tmp"},
       {"*\\?.DAT", "/start/*/?.DAT"},
       {"$HOME\\X.", "/start/$HOME/X"},
       {"..\\UP.DAT", "/start/../UP.DAT"},
@@ -57,6 +66,7 @@ TEST(PathMap, DirectoryWithAndWithoutSeparatorGiveTheSameFile) {
 TEST(PathMap, DriveCanBeSetElsewhere) {
   const PathMap map("/start", "/home/u", {{'C', "/elsewhere"}});
   EXPECT_EQ(*map.map("C:\\X.DAT"), std::filesystem::path("/elsewhere/X.DAT"));
+  EXPECT_EQ(*map.map("\\X.DAT"), std::filesystem::path("/elsewhere/X.DAT"));
 }
 
 }  // namespace

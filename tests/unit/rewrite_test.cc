@@ -656,7 +656,7 @@ TEST(Rewrite, AFileSizeLimitReachedWhileWritingLeavesTheFileAsItWas) {
   const std::string text = data_text(Values(50000, -1.25));  // 350,000 bytes
   write_file(data, text);
   const int status = in_child([&] {
-    ::signal(SIGXFSZ, SIG_IGN);
+    signals::install();  // the programs' own set-up ignores SIGXFSZ
     const rlimit limit{200000, 200000};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
     try {

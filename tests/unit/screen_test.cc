@@ -151,6 +151,20 @@ TEST(ReadLine, StopsTakingCharactersAtItsLimit) {
   EXPECT_EQ(t.console.read_line(3), "abc");
 }
 
+TEST(ReadLine, TakesNoMoreThanLeavesTheCursorOnItsRow) {
+  TestApp t;
+  t.console.place(22, 18);
+  t.console.type(std::string(70, 'x'));
+  t.console.press(Key::Kind::Enter);
+  t.console.on_wait([](const MemoryConsole& c) {
+    EXPECT_EQ(c.cursor_row(), 22);
+    EXPECT_LE(c.cursor_column(), 80);
+  });
+  EXPECT_EQ(t.console.read_line(100), std::string(62, 'x'));
+  EXPECT_EQ(t.console.row_text(22).substr(17), std::string(62, 'x') + " ");
+  EXPECT_EQ(t.console.row_text(23), std::string(80, ' '));
+}
+
 TEST(RunProgram, DiskErrorShowsTheBoxThenRestartsDisarmed) {
   TestApp t;
   int runs = 0;

@@ -32,15 +32,17 @@ class RecordingLauncher : public ProgramLauncher {
 };
 
 // Queues keys written as text: characters stand for themselves, and <Enter>, <F10>,
-// <End>, <PgDn>, <Ins>, <Del>, <Bs>, <CtrlC>, <Esc>, <Tab>, <Left>, <F1> for the keys.
+// <End>, <Home>, <PgUp>, <PgDn>, <Ins>, <Del>, <Bs>, <CtrlC>, <Esc>, <Tab>, <Left>, <F1>
+// for the keys.
 inline void script(MemoryConsole& console, std::string_view keys) {
   static const std::pair<std::string_view, Key> kNamed[] = {
       {"<Enter>", Key::of(Key::Kind::Enter)}, {"<F10>", Key::of(Key::Kind::F10)},
-      {"<End>", Key::of(Key::Kind::End)},     {"<PgDn>", Key::of(Key::Kind::PgDn)},
+      {"<End>", Key::of(Key::Kind::End)},     {"<Home>", Key::of(Key::Kind::Home)},
+      {"<PgUp>", Key::of(Key::Kind::PgUp)},   {"<PgDn>", Key::of(Key::Kind::PgDn)},
       {"<Ins>", Key::of(Key::Kind::Ins)},     {"<Del>", Key::of(Key::Kind::Del)},
       {"<Bs>", Key::of(Key::Kind::Backspace)}, {"<CtrlC>", Key::of(Key::Kind::CtrlC)},
-      {"<Esc>", Key::other(27)},              {"<Tab>", Key::other(9)},
-      {"<Left>", Key::other(0404)},           {"<F1>", Key::other(0411)},
+      {"<Esc>", Key::other(key_code::kEsc)},  {"<Tab>", Key::other(9)},
+      {"<Left>", Key::other(key_code::kLeft)}, {"<F1>", Key::other(key_code::function(1))},
   };
   size_t i = 0;
   while (i < keys.size()) {

@@ -1,0 +1,134 @@
+#include "signals.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace korvanel {
+namespace {
+
+// Runs `body` in a child process (without core files); its exit status, or 128 + the
+// signal that ended it.
+int in_child(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    int status = 100;
+    try {
+      status = body();
+    } catch (...) {
+    }
+    ::_exit(status);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::vector<int> ending_signals() {
+  std::vector<int> list = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                           SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) list.push_back(s);
+  return list;
+}
+
+TEST(Signals, EverySignalThatWouldEndTheProgramOnlySetsTheFlagAndWakesTheKeyWait) {
+  for (int s : ending_signals()) {
+    SCOPED_TRACE(std::to_string(s) + " " + strsignal(s));
+    const int status = in_child([s] {
+      signals::install();
+      if (::raise(s) != 0) return 2;
+      char byte = 0;
+      if (::read(signals::wake_fd(), &byte, 1) != 1) return 3;
+      return signals::pending_termination() == s ? 0 : 4;
+    });
+    EXPECT_EQ(status, 0);
+  }
+}
+
+TEST(Signals, TheFirstEndingSignalIsTheOneActedOn) {
+  const int status = in_child([] {
+    signals::install();
+    ::raise(SIGUSR1);
+    ::raise(SIGTERM);
+    return signals::pending_termination() == SIGUSR1 ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A file to write in a child, removed at the end of the test.
+class TempFile {
+ public:
+  TempFile() {
+    std::string pattern = "/tmp/korvanel-signals-XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd >= 0) ::close(fd);
+    path_ = pattern;
+  }
+  ~TempFile() { ::unlink(path_.c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Writes past a file size limit of 1,000 bytes: 0 when the write fails with EFBIG.
+int write_past_the_file_size_limit(const std::string& path) {
+  const rlimit limit{1000, 1000};
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+  if (fd < 0) return 3;
+  const std::string bytes(1500, 'x');
+  const ssize_t first = ::write(fd, bytes.data(), bytes.size());  // up to the limit
+  const ssize_t second = ::write(fd, bytes.data(), bytes.size());
+  return first == 1000 && second == -1 && errno == EFBIG ? 0 : 4;
+}
+
+TEST(Signals, AWritePastTheFileSizeLimitFailsAsAnyFailedWriteInsteadOfEndingTheProgram) {
+  TempFile file;
+  EXPECT_EQ(in_child([&] {
+              signals::install();
+              return write_past_the_file_size_limit(file.path());
+            }),
+            0);
+  // What the set-up prevents: the default action ends the program mid-write.
+  EXPECT_EQ(in_child([&] { return write_past_the_file_size_limit(file.path()); }), 128 + SIGXFSZ);
+}
+
+TEST(Signals, UninstallPutsBackTheDispositionsFoundForTheNextProgram) {
+  for (int s : {SIGXFSZ, SIGTERM, SIGUSR1}) {
+    SCOPED_TRACE(strsignal(s));
+    EXPECT_EQ(in_child([s] {
+                signals::install();
+                signals::uninstall();
+                ::raise(s);
+                return 0;
+              }),
+              128 + s);
+  }
+  // A signal ignored when the program started stays ignored.
+  EXPECT_EQ(in_child([] {
+              ::signal(SIGUSR2, SIG_IGN);
+              signals::install();
+              signals::uninstall();
+              ::raise(SIGUSR2);
+              return 0;
+            }),
+            0);
+}
+
+}  // namespace
+}  // namespace korvanel
