@@ -57,8 +57,9 @@ constexpr std::pair<char32_t, char32_t> kInvisible[] = {
 };
 
 bool invisible(char32_t code) {
-  const auto after = std::upper_bound(std::begin(kInvisible), std::end(kInvisible), code,
-                                      [](char32_t c, const auto& range) { return c < range.first; });
+  const auto after =
+      std::upper_bound(std::begin(kInvisible), std::end(kInvisible), code,
+                       [](char32_t c, const auto& range) { return c < range.first; });
   return after != std::begin(kInvisible) && code <= std::prev(after)->second;
 }
 
