@@ -2,7 +2,7 @@
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps run test bench install clean
+.PHONY: all deps run test bench fuzz install clean
 
 all:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -25,6 +25,12 @@ bench:
 	cmake --build build -j $(JOBS) --target korvanel_bench
 	bench/run.sh build/bin/korvanel_bench
 
+# libFuzzer targets (clang, build-fuzz/), FUZZ_SECONDS each; what they find is merged into
+# the kept corpus fuzz/corpus/, which make test replays.
+FUZZ_SECONDS ?= 60
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh --keep
+
 # The programs go together into one directory: each starts the others from its own.
 PROGRAMS = korvanel brindak quolmer vorselt
 
@@ -35,4 +41,4 @@ install: all
 	done
 
 clean:
-	rm -rf build build-test
+	rm -rf build build-test build-fuzz

@@ -2,7 +2,12 @@
 # Installs the Debian packages the suite needs, and only those that are missing.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libncurses-dev googletest libgtest-dev libgmock-dev libvterm-dev)
-[ "${1:-}" = "--bench" ] && packages+=(time)
+for option in "$@"; do
+  case $option in
+    --bench) packages+=(time) ;;
+    --fuzz) packages+=(clang libclang-rt-dev) ;;  # libFuzzer and the sanitizers for clang
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   # "dpkg -s" also succeeds for a package removed but not purged.
