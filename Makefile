@@ -2,7 +2,7 @@
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps run test bench fuzz install clean
+.PHONY: all deps run test bench fuzz proof install clean
 
 all:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -30,6 +30,13 @@ bench:
 FUZZ_SECONDS ?= 60
 fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh --keep
+
+# The long trials, with their figures: PROOF_KILLS SIGKILLed rewrites of a file of
+# 1,000,000 values, then each fuzz target for PROOF_FUZZ_SECONDS. Not part of make test.
+PROOF_KILLS ?= 200
+PROOF_FUZZ_SECONDS ?= 120
+proof:
+	PROOF_KILLS=$(PROOF_KILLS) PROOF_FUZZ_SECONDS=$(PROOF_FUZZ_SECONDS) scripts/proof.sh
 
 # The programs go together into one directory: each starts the others from its own.
 PROGRAMS = korvanel brindak quolmer vorselt
