@@ -34,7 +34,7 @@ report=()
 for t in "${targets[@]}"; do
   kept=fuzz/corpus/$t
   artifacts=$build/artifacts/$t
-  mkdir -p "$work/$t/found" "$work/$t/merged" "$artifacts"
+  mkdir -p "$kept" "$work/$t/found" "$work/$t/merged" "$artifacts"
   options=(-max_total_time="$seconds" -max_len="${max_len[$t]}" -timeout=10 -rss_limit_mb=2560
     -print_final_stats=1 -artifact_prefix="$artifacts/")
   [ -f "fuzz/$t.dict" ] && options+=(-dict="fuzz/$t.dict")
