@@ -3,7 +3,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all run test bench install uninstall deb clean
+.PHONY: all run test bench fuzz proof install uninstall deb clean
 
 # The programs alone, optimised: what make run starts, make bench measures, make install
 # and make deb ship. The tests build apart, in build-test.
@@ -28,6 +28,19 @@ bench:
 	cmake --build build -j $(JOBS) --target korvanel_bench
 	bench/run.sh build/bin/korvanel_bench
 
+# libFuzzer targets (clang, build-fuzz/), FUZZ_SECONDS each; what they find is merged into
+# the kept corpus fuzz/corpus/, which make test replays.
+FUZZ_SECONDS ?= 60
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh --keep
+
+# The long trials, with their figures: PROOF_KILLS SIGKILLed rewrites of a file of
+# 1,000,000 values, then each fuzz target for PROOF_FUZZ_SECONDS. Not part of make test.
+PROOF_KILLS ?= 200
+PROOF_FUZZ_SECONDS ?= 120
+proof:
+	PROOF_KILLS=$(PROOF_KILLS) PROOF_FUZZ_SECONDS=$(PROOF_FUZZ_SECONDS) scripts/proof.sh
+
 # PREFIX/lib/korvanel/ holds the programs, PREFIX/bin/korvanel links to the menu.
 # Not stripped: make deb strips. build/installed-files.txt records what went where, for
 # make uninstall.
@@ -44,4 +57,4 @@ deb:
 	@ls build/package/*.deb
 
 clean:
-	rm -rf build build-test
+	rm -rf build build-test build-fuzz

@@ -36,18 +36,37 @@ bool DataReader::fill() {
 }
 
 bool DataReader::next_value() {
+  if (unreadable_) errors_->fail();
+  if (stopped_) return false;
   for (;;) {
     while (pos_ != end_ && is_separator(*pos_)) ++pos_;
     if (pos_ == end_) {
       if (file_ended_ || !fill()) return false;
       continue;
     }
-    if (*pos_ == kCtrlZ) stopped_ = true;
-    if (stopped_) return false;
+    if (*pos_ == kCtrlZ) {
+      check_tail();
+      return false;
+    }
     // The whole token must be in the buffer, with the byte after it.
     if (file_ended_ || static_cast<std::size_t>(end_ - pos_) > kMaxValueToken) return true;
     fill();
   }
+}
+
+void DataReader::check_tail() {
+  // Further Ctrl+Z bytes are padding: older programs filled the last block with them.
+  for (;;) {
+    while (pos_ != end_ && (is_separator(*pos_) || *pos_ == kCtrlZ)) ++pos_;
+    if (pos_ != end_) {
+      // Text after the end mark may be values another program appended: dropping them
+      // silently would lose data, so the file cannot be read.
+      unreadable_ = true;
+      errors_->fail();
+    }
+    if (file_ended_ || !fill()) break;
+  }
+  stopped_ = true;
 }
 
 bool DataReader::at_end() { return !next_value(); }

@@ -27,7 +27,8 @@ class DataReader {
   // appending to it, say): what was read may not be the whole file.
   void expect_unchanged();
 
-  // True when nothing but separators, or a Ctrl+Z and whatever follows it, remains.
+  // True when nothing but separators remains, or a Ctrl+Z followed by nothing but
+  // separators (and more Ctrl+Z). Anything else after a Ctrl+Z is a disk error.
   bool at_end();
   // The next value. A text that is not a value, or no value left, is a disk error.
   double read();
@@ -41,6 +42,8 @@ class DataReader {
   bool next_value();
   // Keeps the unread bytes and reads more after them; false when the file has ended.
   bool fill();
+  // At a Ctrl+Z: reads the rest of the file, which must hold only separators.
+  void check_tail();
 
   const DiskErrorHandling* errors_;
   std::unique_ptr<InputFile> file_;
@@ -49,7 +52,8 @@ class DataReader {
   char* pos_;
   char* end_;
   bool file_ended_ = false;
-  bool stopped_ = false;  // a Ctrl+Z was met
+  bool stopped_ = false;     // a Ctrl+Z ended the file
+  bool unreadable_ = false;  // something other than separators followed the Ctrl+Z
 };
 
 class DataWriter {

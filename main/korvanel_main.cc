@@ -1,32 +1,5 @@
-#include "main_menu.h"
-#include "messages.h"
-#include "program.h"
-
-namespace {
-
-constexpr std::string_view kSummary =
-    "KORVANEL keeps numeric data files: plain text, one number per line, read as\n"
-    "records of 1 to 5 fields. It is the suite's main menu and starts the others.";
-
-constexpr std::string_view kHelp =
-    "The menu: type a letter and Enter.\n"
-    "  A        Add To: append records to a data file\n"
-    "  O        Omit From: delete a range of records from a data file\n"
-    "  D        Directory: list a drive and directory\n"
-    "  M, R, B  Merge, Rename, Back-Up (the programs brindak, quolmer, vorselt)\n"
-    "  L, V, C  List, View File, Create (the programs print, display, create)\n"
-    "  E        Exit\n"
-    "In the forms: Enter moves to the next field, Del clears a field, End gives up\n"
-    "and goes back to the menu, F10 goes on; where there is no F10, Alt+0 (sent as\n"
-    "Esc 0) stands in for it. Ctrl+L draws the screen again; Ctrl+C ends at once.\n";
-
-}  // namespace
+#include "korvanel_program.h"
 
 int main(int argc, char** argv) {
-  return korvanel::program_main(argc, argv,
-                                {.name = "korvanel",
-                                 .summary = kSummary,
-                                 .press_any_key = korvanel::messages::kPressAnyKeyToContinue,
-                                 .first_screen = korvanel::main_menu,
-                                 .help = kHelp});
+  return korvanel::program_main(argc, argv, korvanel::kKorvanelProgram);
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a make target needs, and only those that are missing.
-# Usage: install-deps.sh [--test | --bench | --deb]   (none: what building the programs needs)
+# Usage: install-deps.sh [--test | --bench | --deb | --fuzz]   (none: what building the programs needs)
 set -euo pipefail
 packages=(cmake g++ make pkg-config libncurses-dev)
 case "${1:-}" in
@@ -9,7 +9,8 @@ case "${1:-}" in
   --bench) packages+=(time) ;;
   # dpkg-shlibdeps names the libraries the package needs; CPack finds the binaries with file.
   --deb) packages+=(dpkg-dev file) ;;
-  *) echo "usage: $0 [--test | --bench | --deb]" >&2; exit 2 ;;
+  --fuzz) packages+=(clang libclang-rt-dev) ;;  # libFuzzer and the sanitizers for clang
+  *) echo "usage: $0 [--test | --bench | --deb | --fuzz]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

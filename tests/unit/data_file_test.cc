@@ -88,14 +88,24 @@ TEST(DataReader, ReadsValuesAndRefusesAnythingElse) {
       {"7\r\n\r\n\r\n   \n", Values{7}},
       {"+1 1D2 1d-1 2E1 2e-1", Values{1, 100, 0.1, 20, 0.2}},
       {"1.50\r\n 00.25 \r\n", Values{1.5, 0.25}},
+      // A Ctrl+Z ends the file when only separators (or more Ctrl+Z) follow it;
+      // anything else after it cannot be read rather than be dropped.
       {"1\r\n\x1A", Values{1}},
+      {"\x1A", Values{}},
+      {"1\x1A", Values{1}},
+      {"1\r\n2\r\n\x1A\x1A", Values{1, 2}},
+      {"1\r\n\x1A \t\r\n\r\n  ", Values{1}},
+      {"1\r\n\x1A\r\n\x1A\x1A\r\n", Values{1}},
       {"1\x1A"
-       "2 not a number",
-       Values{1}},
+       "2",
+       {}},
       {"\x1A"
        "1",
-       Values{}},
-      {"1\r\n2\r\n\x1A\x1A", Values{1, 2}},
+       {}},
+      {"1\r\n\x1A\r\n 2\r\n", {}},
+      {"1\r\n\x1A junk", {}},
+      {std::string("1\r\n\x1A\0", 5), {}},
+      {"1\r\n\x1A\r\n\f", {}},
       {"1\r\nabc\r\n", {}},
       {"1.2.3", {}},
       {"nan", {}},
@@ -154,6 +164,31 @@ TEST(DataReader, ValueAcrossTheBufferEnd) {
         << "a token longer than any number cannot be read";
   }
   EXPECT_FALSE(read_all(std::string(3 * kDataBufferSize, '7'), kDataBufferSize));
+}
+
+// The check of what follows a Ctrl+Z reads to the end of the file, across buffers.
+TEST(DataReader, CtrlZAtTheBufferEndAndALongTail) {
+  const std::string long_blanks(3 * kDataBufferSize + 5, ' ');
+  for (size_t at = kDataBufferSize - 2; at <= kDataBufferSize + 2; ++at) {
+    const std::string head = std::string(at - 2, ' ') + "1\n\x1A";
+    for (size_t chunk : {size_t{4096}, kDataBufferSize}) {
+      const auto ends = read_all(head + long_blanks + "\r\n\x1A", chunk);
+      ASSERT_TRUE(ends) << at << " " << chunk;
+      EXPECT_EQ(*ends, std::vector<double>{1}) << at << " " << chunk;
+      EXPECT_FALSE(read_all(head + long_blanks + "2\r\n", chunk)) << at << " " << chunk;
+      EXPECT_FALSE(read_all(head + "2" + long_blanks, chunk)) << at << " " << chunk;
+    }
+  }
+}
+
+TEST(DataReader, TextAfterACtrlZStaysUnreadable) {
+  DiskErrorHandling errors;
+  DataReader reader(errors, std::make_unique<TextInput>(" 1\r\n\x1A 2\r\n", 64));
+  EXPECT_EQ(reader.read(), 1);
+  EXPECT_THROW(reader.at_end(), DiskError);
+  // Asked again, it neither reads the value after the mark nor says the file has ended.
+  EXPECT_THROW(reader.at_end(), DiskError);
+  EXPECT_THROW(reader.read(), DiskError);
 }
 
 TEST(DataFile, WrittenValuesReadBackTheSame) {

@@ -149,6 +149,61 @@ TEST(ListingPages, NamesAreLaidOutByTheColumnsTheyTake) {
   EXPECT_EQ(pages[0][2], "a?b   ??    é     日本  ???");
 }
 
+std::string utf8_of(char32_t code) {
+  std::string text;
+  if (code < 0x80) {
+    text += static_cast<char>(code);
+  } else if (code < 0x800) {
+    text += static_cast<char>(0xC0 | (code >> 6));
+    text += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    text += static_cast<char>(0xE0 | (code >> 12));
+    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | (code >> 18));
+    text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return text;
+}
+
+// Format characters and other invisible ones would let two names look alike ("a\u200Bb"
+// and "ab") or show one reversed (U+202E): each stands as "?". Their visible neighbours,
+// combining accents and wide characters print as they are.
+TEST(ListingPages, InvisibleAndBidirectionalCharactersStandAsQuestionMarks) {
+  Utf8Locale utf8;
+  const char32_t shown_as_question_mark[] = {
+      0x00AD,  0x0600,  0x0605,  0x061C,  0x06DD,  0x070F,  0x0890,  0x08E2,  0x180E,
+      0x200B,  0x200C,  0x200D,  0x200E,  0x200F,  0x202A,  0x202D,  0x202E,  0x2060,
+      0x2064,  0x2066,  0x2069,  0x206F,  0xFEFF,  0xFFF9,  0xFFFB,  0x110BD, 0x110CD,
+      0x13430, 0x1BCA0, 0x1BCA3, 0x1D173, 0x1D17A, 0xE0001, 0xE0020, 0xE007F,
+      // line and paragraph separators, fillers, variation selectors
+      0x2028,  0x2029,  0x034F,  0x115F,  0x1160,  0x3164,  0xFFA0,  0x180B,  0xFE00,
+      0xFE0F,  0xE0100, 0xE01EF};
+  for (char32_t code : shown_as_question_mark) {
+    const auto pages = listing_pages({{"a" + utf8_of(code) + "b", false}, {"xyz", false}}, "C:\\");
+    ASSERT_EQ(pages.size(), 1u);
+    // The name takes three columns, like "xyz", so the two stand side by side.
+    EXPECT_EQ(pages[0][2], "a?b  xyz") << std::hex << static_cast<unsigned>(code);
+  }
+  const struct {
+    char32_t code;
+    int columns;
+  } printed[] = {{0x00AC, 1}, {0x00AE, 1}, {0x0606, 1}, {0x2010, 1}, {0x2030, 1},
+                 {0x0301, 0}, {0x65E5, 2}, {0xFE30, 2}, {0xFF21, 2}, {0x1F600, 2}};
+  for (const auto& [code, columns] : printed) {
+    const std::string name = "a" + utf8_of(code) + "b";
+    const auto pages = listing_pages({{name, false}, {"xyz", false}}, "C:\\");
+    ASSERT_EQ(pages.size(), 1u);
+    const int name_columns = 2 + columns;
+    const int column = std::max(name_columns, 3) + 2;  // the widest name and two blanks
+    EXPECT_EQ(pages[0][2], name + std::string(column - name_columns, ' ') + "xyz")
+        << std::hex << static_cast<unsigned>(code);
+  }
+}
+
 TEST(ListingPages, EmptyDirectorySaysSo) {
   const auto pages = listing_pages({}, "C:\\EMPTY\\");
   ASSERT_EQ(pages.size(), 1u);

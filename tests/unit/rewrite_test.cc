@@ -96,7 +96,7 @@ TEST(Rewrite, AddToCopiesEveryValueThenWritesTheNewOnes) {
     std::filesystem::create_directory(t.dir.path() / "DATA");
     const auto data = t.dir.path() / "DATA" / "SALES";
     // Written by another program: the rewrite leaves every value in the suite's format.
-    write_file(data, "1.50\r\n  -2\n3D2 +4\r\n\r\n\x1A junk");
+    write_file(data, "1.50\r\n  -2\n3D2 +4\r\n\r\n\x1A \r\n");
     add_to(t.app, full_path, {7, -8.25, 0});
     EXPECT_EQ(file_text(data), " 1.5\r\n-2\r\n 300\r\n 4\r\n 7\r\n-8.25\r\n 0\r\n") << full_path;
     EXPECT_EQ(listing(t.dir.path()), (std::set<std::string>{"DATA", "DATA/SALES"}));

@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# The long trials behind the suite's safety claims, with their figures (make proof):
+# 1. PROOF_KILLS (default 200) rewrites of a real data file of 1,000,000 values (Add To's
+#    rewrite through build/bin/korvanel_bench), each SIGKILLed at a random moment. After
+#    each kill the data file must be byte-identical to its image before or after the
+#    rewrite, and the next rewrite there must work; temporary files left behind are
+#    counted. Exits non-zero on a corrupt file or a failed rewrite.
+# 2. Each fuzz target for PROOF_FUZZ_SECONDS (default 120), from the kept corpus, which
+#    stays as it is.
+# PROOF_DIR (default $TMPDIR or /tmp) is where the trial's files go: use a real disk.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+kills_wanted=${PROOF_KILLS:-200}
+fuzz_seconds=${PROOF_FUZZ_SECONDS:-120}
+values=1000000
+name=SALES.DAT
+
+echo "make proof on $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores," \
+  "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)"
+
+scripts/install-deps.sh --fuzz
+[ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j 2 --target korvanel_bench >/dev/null
+bench=$(realpath build/bin/korvanel_bench)
+
+work=$(mktemp -d "${PROOF_DIR:-${TMPDIR:-/tmp}}/korvanel-proof-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+data_dir=$work/data
+mkdir "$data_dir"
+data=$data_dir/$name
+
+sum() { sha256sum "$1" | cut -d ' ' -f 1; }
+# Puts a copy of an image in place in one step, so the directory never lacks the file.
+restore() {
+  cp "$1" "$work/restore"
+  mv -f "$work/restore" "$data"
+}
+# Files in the data directory other than the data file: what rewrites left behind.
+leftovers() { find "$data_dir" -mindepth 1 -maxdepth 1 ! -name "$name" -printf '%f %s\n' | sort; }
+
+# The images: before, after one rewrite (three values added), after two.
+"$bench" generate "$work/before" "$values"
+before_sum=$(sum "$work/before")
+restore "$work/before"
+durations=()
+for image in after after2; do
+  start=$EPOCHREALTIME
+  "$bench" add "$data_dir" "$name"
+  durations+=("$(awk -v s="$start" -v e="$EPOCHREALTIME" 'BEGIN { print e - s }')")
+  cp "$data" "$work/$image"
+done
+after_sum=$(sum "$work/after")
+after2_sum=$(sum "$work/after2")
+[ -z "$(leftovers)" ] || { echo "a completed rewrite left files behind" >&2; exit 1; }
+# Kill moments spread over the whole rewrite, process start and exit included.
+window=$(printf '%s\n' "${durations[@]}" | sort -g | tail -n 1)
+window=$(awk -v w="$window" 'BEGIN { printf "%.4f", w * 1.2 }')
+echo "data file: $values values, $(stat -c %s "$work/before") bytes; a rewrite takes" \
+  "about ${durations[0]}s; kills at random moments within ${window}s of its start"
+
+RANDOM=${PROOF_SEED:-$$}
+kills=0 completed=0 as_before=0 as_after=0 corrupt=0 failed=0
+left_total=0 left_largest=0 left_most=0
+declare -A seen=()
+started=$EPOCHREALTIME
+while ((kills < kills_wanted)); do
+  restore "$work/before"
+  delay=$(awk -v w="$window" -v r="$RANDOM" 'BEGIN { printf "%.4f", w * r / 32767 }')
+  "$bench" add "$data_dir" "$name" 2>/dev/null &
+  pid=$!
+  sleep "$delay"
+  kill -KILL "$pid" 2>/dev/null || true
+  status=0
+  { wait "$pid"; } 2>/dev/null || status=$?
+  if ((status == 137)); then
+    kills=$((kills + 1))
+  elif ((status == 0)); then
+    completed=$((completed + 1))  # done before its kill: a trial that does not count
+  else
+    echo "the rewrite failed before the kill (status $status)" >&2
+    failed=$((failed + 1))
+  fi
+
+  state=corrupt
+  if [ -f "$data" ]; then
+    case $(sum "$data") in
+      "$before_sum") state=before ;;
+      "$after_sum") state=after ;;
+    esac
+  fi
+  if ((status == 137)); then
+    case $state in
+      before) as_before=$((as_before + 1)) ;;
+      after) as_after=$((as_after + 1)) ;;
+    esac
+  fi
+  if [ "$state" = corrupt ]; then
+    corrupt=$((corrupt + 1))
+    kept=$(dirname "$work")/korvanel-proof-corrupt-$kills
+    cp "$data" "$kept" 2>/dev/null || true
+    echo "kill $kills (status $status): the data file is neither image; kept as $kept" >&2
+    continue
+  fi
+
+  # What was left behind: new names, the largest file, the most at one time.
+  while read -r file size; do
+    [ -n "$file" ] || continue
+    if [ -z "${seen[$file]:-}" ]; then
+      seen[$file]=1
+      left_total=$((left_total + 1))
+    fi
+    ((size > left_largest)) && left_largest=$size
+  done < <(leftovers)
+  now=$(leftovers | grep -c . || true)
+  ((now > left_most)) && left_most=$now
+
+  # The next rewrite there works and adds its values to what the kill left.
+  expected=$after_sum
+  [ "$state" = after ] && expected=$after2_sum
+  if ! "$bench" add "$data_dir" "$name" || [ "$(sum "$data")" != "$expected" ]; then
+    echo "kill $kills: the next rewrite failed" >&2
+    failed=$((failed + 1))
+  fi
+  now=$(leftovers | grep -c . || true)
+  ((now > left_most)) && left_most=$now
+done
+taken=$(awk -v s="$started" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.0f", e - s }')
+still=$(leftovers | grep -c . || true)
+
+echo
+echo "SIGKILL trial"
+printf '  %-34s %s\n' \
+  "kills" "$kills (and $completed rewrites that ended before their kill)" \
+  "before images after a kill" "$as_before" \
+  "after images after a kill" "$as_after" \
+  "corrupt files" "$corrupt" \
+  "failed rewrites" "$failed" \
+  "leftover temporary files" "$left_total (largest $left_largest bytes, at most $left_most at one time, $still at the end)" \
+  "time taken" "${taken}s"
+trial=0
+((corrupt == 0 && failed == 0)) || trial=1
+
+echo
+echo "fuzzing, ${fuzz_seconds}s per target"
+fuzz=0
+FUZZ_SECONDS=$fuzz_seconds scripts/fuzz.sh || fuzz=1
+exit $((trial || fuzz))
