@@ -8,7 +8,7 @@ namespace korvanel {
 // the keys the suite acts on have kinds of their own; every other key keeps an
 // identity (`code`) so that a text field can count it as one key position.
 struct Key {
-  enum class Kind { Text, Enter, F10, End, PgDn, Ins, Del, Backspace, CtrlC, Other };
+  enum class Kind { Text, Enter, F10, End, PgDn, PgUp, Home, Ins, Del, Backspace, CtrlC, Other };
 
   Kind kind = Kind::Other;
   std::string text;  // for Kind::Text

@@ -69,6 +69,8 @@ Key decode_function_key(wint_t code) {
     case KEY_ENTER: return Key::of(Key::Kind::Enter);
     case KEY_END: return Key::of(Key::Kind::End);
     case KEY_NPAGE: return Key::of(Key::Kind::PgDn);
+    case KEY_PPAGE: return Key::of(Key::Kind::PgUp);
+    case KEY_HOME: return Key::of(Key::Kind::Home);
     case KEY_IC: return Key::of(Key::Kind::Ins);
     case KEY_DC: return Key::of(Key::Kind::Del);
     case KEY_BACKSPACE: return Key::of(Key::Kind::Backspace);

@@ -364,6 +364,12 @@ void Terminal::press(Key key) {
     case Key::PgDn:
       vterm_keyboard_key(vt_, VTERM_KEY_PAGEDOWN, VTERM_MOD_NONE);
       break;
+    case Key::PgUp:
+      vterm_keyboard_key(vt_, VTERM_KEY_PAGEUP, VTERM_MOD_NONE);
+      break;
+    case Key::Home:
+      vterm_keyboard_key(vt_, VTERM_KEY_HOME, VTERM_MOD_NONE);
+      break;
     case Key::Ins:
       vterm_keyboard_key(vt_, VTERM_KEY_INS, VTERM_MOD_NONE);
       break;

@@ -18,7 +18,9 @@ struct VTermState;
 namespace korvanel::e2e {
 
 // Keys as an xterm sends them (through libvterm, so keypad modes are honoured).
-enum class Key { Enter, F10, End, PgDn, Ins, Del, Esc, Up, Down, Left, Right, Backspace, CtrlC };
+enum class Key {
+  Enter, F10, End, PgDn, PgUp, Home, Ins, Del, Esc, Up, Down, Left, Right, Backspace, CtrlC
+};
 
 enum class CursorShape { Block, Underline, Bar };
 

@@ -32,11 +32,13 @@ class RecordingLauncher : public ProgramLauncher {
 };
 
 // Queues keys written as text: characters stand for themselves, and <Enter>, <F10>,
-// <End>, <PgDn>, <Ins>, <Del>, <Bs>, <CtrlC>, <Esc>, <Tab>, <Left>, <F1> for the keys.
+// <End>, <PgDn>, <PgUp>, <Home>, <Ins>, <Del>, <Bs>, <CtrlC>, <Esc>, <Tab>, <Left>, <F1>
+// for the keys.
 inline void script(MemoryConsole& console, std::string_view keys) {
   static const std::pair<std::string_view, Key> kNamed[] = {
       {"<Enter>", Key::of(Key::Kind::Enter)}, {"<F10>", Key::of(Key::Kind::F10)},
       {"<End>", Key::of(Key::Kind::End)},     {"<PgDn>", Key::of(Key::Kind::PgDn)},
+      {"<PgUp>", Key::of(Key::Kind::PgUp)},   {"<Home>", Key::of(Key::Kind::Home)},
       {"<Ins>", Key::of(Key::Kind::Ins)},     {"<Del>", Key::of(Key::Kind::Del)},
       {"<Bs>", Key::of(Key::Kind::Backspace)}, {"<CtrlC>", Key::of(Key::Kind::CtrlC)},
       {"<Esc>", Key::other(27)},              {"<Tab>", Key::other(9)},
