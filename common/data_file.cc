@@ -24,6 +24,7 @@ DataReader::DataReader(const DiskErrorHandling& errors, std::unique_ptr<InputFil
 
 bool DataReader::fill() {
   const std::size_t kept = static_cast<std::size_t>(end_ - pos_);
+  buffer_offset_ += pos_ - buffer_.get();
   std::memmove(buffer_.get(), pos_, kept);
   pos_ = buffer_.get();
   end_ = pos_ + kept;
@@ -63,17 +64,39 @@ double DataReader::read() {
   return read(text);
 }
 
-double DataReader::read(std::string_view& text) {
-  if (!next_value()) errors_->fail();
-  double value = 0;
+inline bool DataReader::take(double& value, std::string_view& text) {
   bool in_format = false;
   char* const stop = parse_number(pos_, end_, value, &in_format);
-  if (stop == nullptr || static_cast<std::size_t>(stop - pos_) > kMaxValueToken) errors_->fail();
-  if (stop != end_ && !is_separator(*stop) && *stop != kCtrlZ) errors_->fail();
+  if (stop == nullptr || static_cast<std::size_t>(stop - pos_) > kMaxValueToken) return false;
+  if (stop != end_ && !is_separator(*stop) && *stop != kCtrlZ) return false;
   text = in_format ? std::string_view(pos_, static_cast<std::size_t>(stop - pos_))
                    : std::string_view();
   pos_ = stop;
+  return true;
+}
+
+double DataReader::read(std::string_view& text) {
+  double value = 0;
+  if (!next_value() || !take(value, text)) errors_->fail();
   return value;
+}
+
+DataReader::Next DataReader::next(double& value) {
+  if (!next_value()) return Next::End;
+  std::string_view text;
+  return take(value, text) ? Next::Value : Next::Unreadable;
+}
+
+void DataReader::seek(off_t offset) {
+  stopped_ = false;  // a Ctrl+Z after `offset` is met again
+  if (offset >= buffer_offset_ && offset <= buffer_offset_ + (end_ - buffer_.get())) {
+    pos_ = buffer_.get() + (offset - buffer_offset_);
+    return;
+  }
+  if (!file_->seek(offset)) errors_->fail();
+  buffer_offset_ = offset;
+  pos_ = end_ = buffer_.get();
+  file_ended_ = false;
 }
 
 DataWriter::DataWriter(const DiskErrorHandling& errors, OutputFile& file)
