@@ -181,10 +181,14 @@ class Viewer {
   void draw_status() {
     console_.set_colours(Colours::Normal);
     console_.print_at(kStatusRow, 1, std::string(kScreenColumns, ' '));
-    console_.print_at(kStatusRow, 1, status());
+    const std::string text = status();
+    console_.print_at(kStatusRow, 1, text);
     if (pages_.incomplete_last_record() > 0) {
+      // Only past a thousand million records would the note not fit: it never wraps
+      // onto the help line.
       console_.set_colours(Colours::Bright);
-      console_.print(kIncomplete);
+      console_.print(kIncomplete.substr(
+          0, kScreenColumns - std::min<std::size_t>(text.size(), kScreenColumns)));
     }
   }
 
