@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times Add To's rewrite of data files of 1,000,000 and 10,000,000 values against cp and
 # awk doing the same copy, and reports peak memory, which must not grow with the file.
+# Then View File on 10,000,000 values: the time to its first page, and to its total.
 # Usage: bench/run.sh path/to/korvanel_bench
 set -euo pipefail
 
@@ -56,3 +57,19 @@ for count in 1000000 10000000; do
   rm -f "$work"/*.DAT
 done
 echo "peak memory of the rewrite: ${peaks[0]} KiB at 1,000,000 values, ${peaks[1]} KiB at 10,000,000"
+
+echo
+echo "View File on 10,000,000 values of 1 field (process start included); best of $runs"
+data="$work/SALES.DAT"
+"$bench" generate "$data" 10000000
+for command in view view-count; do
+  if ! "$bench" "$command" "$work" SALES.DAT 1; then
+    echo "View File ($command) did not show what it must" >&2
+    exit 1
+  fi
+done
+read -r first_s first_kib < <(measure "$bench" view "$work" SALES.DAT 1)
+read -r count_s count_kib < <(measure "$bench" view-count "$work" SALES.DAT 1)
+printf '%-36s %8s s %9s KiB\n' "first page shown" "$first_s" "$first_kib" \
+  "first page, then every value counted" "$count_s" "$count_kib"
+rm -f "$work"/*.DAT

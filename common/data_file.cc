@@ -24,6 +24,7 @@ DataReader::DataReader(const DiskErrorHandling& errors, std::unique_ptr<InputFil
 
 bool DataReader::fill() {
   const std::size_t kept = static_cast<std::size_t>(end_ - pos_);
+  buffer_offset_ += pos_ - buffer_.get();
   std::memmove(buffer_.get(), pos_, kept);
   pos_ = buffer_.get();
   end_ = pos_ + kept;
@@ -35,26 +36,23 @@ bool DataReader::fill() {
   return n > 0;
 }
 
-bool DataReader::next_value() {
-  if (unreadable_) errors_->fail();
-  if (stopped_) return false;
+DataReader::Next DataReader::next_value() {
+  if (unreadable_) return Next::Unreadable;
+  if (stopped_) return Next::End;
   for (;;) {
     while (pos_ != end_ && is_separator(*pos_)) ++pos_;
     if (pos_ == end_) {
-      if (file_ended_ || !fill()) return false;
+      if (file_ended_ || !fill()) return Next::End;
       continue;
     }
-    if (*pos_ == kCtrlZ) {
-      check_tail();
-      return false;
-    }
+    if (*pos_ == kCtrlZ) return check_tail();
     // The whole token must be in the buffer, with the byte after it.
-    if (file_ended_ || static_cast<std::size_t>(end_ - pos_) > kMaxValueToken) return true;
+    if (file_ended_ || static_cast<std::size_t>(end_ - pos_) > kMaxValueToken) return Next::Value;
     fill();
   }
 }
 
-void DataReader::check_tail() {
+DataReader::Next DataReader::check_tail() {
   // Further Ctrl+Z bytes are padding: older programs filled the last block with them.
   for (;;) {
     while (pos_ != end_ && (is_separator(*pos_) || *pos_ == kCtrlZ)) ++pos_;
@@ -62,14 +60,19 @@ void DataReader::check_tail() {
       // Text after the end mark may be values another program appended: dropping them
       // silently would lose data, so the file cannot be read.
       unreadable_ = true;
-      errors_->fail();
+      return Next::Unreadable;
     }
     if (file_ended_ || !fill()) break;
   }
   stopped_ = true;
+  return Next::End;
 }
 
-bool DataReader::at_end() { return !next_value(); }
+bool DataReader::at_end() {
+  const Next next = next_value();
+  if (next == Next::Unreadable) errors_->fail();
+  return next == Next::End;
+}
 
 void DataReader::expect_unchanged() {
   if (!opened_as_) return;
@@ -82,17 +85,41 @@ double DataReader::read() {
   return read(text);
 }
 
-double DataReader::read(std::string_view& text) {
-  if (!next_value()) errors_->fail();
-  double value = 0;
+inline bool DataReader::take(double& value, std::string_view& text) {
   bool in_format = false;
   char* const stop = parse_number(pos_, end_, value, &in_format);
-  if (stop == nullptr || static_cast<std::size_t>(stop - pos_) > kMaxValueToken) errors_->fail();
-  if (stop != end_ && !is_separator(*stop) && *stop != kCtrlZ) errors_->fail();
+  if (stop == nullptr || static_cast<std::size_t>(stop - pos_) > kMaxValueToken) return false;
+  if (stop != end_ && !is_separator(*stop) && *stop != kCtrlZ) return false;
   text = in_format ? std::string_view(pos_, static_cast<std::size_t>(stop - pos_))
                    : std::string_view();
   pos_ = stop;
+  return true;
+}
+
+double DataReader::read(std::string_view& text) {
+  double value = 0;
+  if (next_value() != Next::Value || !take(value, text)) errors_->fail();
   return value;
+}
+
+DataReader::Next DataReader::next(double& value) {
+  if (const Next next = next_value(); next != Next::Value) return next;
+  std::string_view text;
+  return take(value, text) ? Next::Value : Next::Unreadable;
+}
+
+void DataReader::seek(off_t offset) {
+  // A Ctrl+Z after `offset`, and what follows it, is met and judged again.
+  stopped_ = false;
+  unreadable_ = false;
+  if (offset >= buffer_offset_ && offset <= buffer_offset_ + (end_ - buffer_.get())) {
+    pos_ = buffer_.get() + (offset - buffer_offset_);
+    return;
+  }
+  if (!file_->seek(offset)) errors_->fail();
+  buffer_offset_ = offset;
+  pos_ = end_ = buffer_.get();
+  file_ended_ = false;
 }
 
 DataWriter::DataWriter(const DiskErrorHandling& errors, OutputFile& file)

@@ -37,18 +37,35 @@ class DataReader {
   // stays valid until the next read or end test.
   double read(std::string_view& text);
 
+  // For a reader that judges the file's contents itself: the next value, or that none is
+  // left, or that the text there is not a value (the reader then stays in front of it).
+  // A file that cannot be read is still the disk error.
+  enum class Next { Value, End, Unreadable };
+  Next next(double& value);
+
+  // Where in the file the reader stands, in bytes: right after the last value read, or,
+  // once at_end() has said false, at the first byte of the next value.
+  off_t offset() const { return buffer_offset_ + (pos_ - buffer_.get()); }
+  // Goes on reading from `offset` (one that offset() gave). Within the bytes already
+  // read nothing is read again; elsewhere a file that cannot seek is the disk error.
+  void seek(off_t offset);
+
  private:
-  // Skips separators; false at the end of the values.
-  bool next_value();
+  // Skips separators up to the next value, the end of the values, or text after a
+  // Ctrl+Z that makes the file unreadable.
+  Next next_value();
   // Keeps the unread bytes and reads more after them; false when the file has ended.
   bool fill();
   // At a Ctrl+Z: reads the rest of the file, which must hold only separators.
-  void check_tail();
+  Next check_tail();
+  // Takes the value at the reader's position; false, without moving, when it is none.
+  bool take(double& value, std::string_view& text);
 
   const DiskErrorHandling* errors_;
   std::unique_ptr<InputFile> file_;
   std::optional<FileStatus> opened_as_;
   std::unique_ptr<char[]> buffer_;
+  off_t buffer_offset_ = 0;  // where in the file the buffer's first byte stands
   char* pos_;
   char* end_;
   bool file_ended_ = false;

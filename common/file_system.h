@@ -67,6 +67,8 @@ class InputFile {
   virtual ~InputFile() = default;
   // Reads up to `size` bytes; 0 at the end of the file, -1 on failure.
   virtual ssize_t read(char* buffer, size_t size) = 0;
+  // The next read starts `offset` bytes from the start; false where that cannot be done.
+  virtual bool seek(off_t /*offset*/) { return false; }
   // The open file's status, whatever its name has become since; nothing when unknown.
   virtual std::optional<FileStatus> status() { return std::nullopt; }
   // Its permission bits, owner, group and extended attributes, as far as they can be read.

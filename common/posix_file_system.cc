@@ -94,6 +94,7 @@ class PosixInput : public InputFile {
   ssize_t read(char* buffer, size_t size) override {
     return retried([&] { return ::read(fd_, buffer, size); });
   }
+  bool seek(off_t offset) override { return ::lseek(fd_, offset, SEEK_SET) == offset; }
   std::optional<FileStatus> status() override { return fd_status(fd_); }
   std::optional<FileAttributes> attributes() override {
     const auto s = status();

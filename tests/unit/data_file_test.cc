@@ -38,6 +38,12 @@ class TextInput : public InputFile {
     at_ += n;
     return static_cast<ssize_t>(n);
   }
+  bool seek(off_t offset) override {
+    ++seeks;
+    at_ = std::min(static_cast<size_t>(offset), text_.size());
+    return true;
+  }
+  int seeks = 0;
 
  private:
   std::string text_;
@@ -189,6 +195,103 @@ TEST(DataReader, TextAfterACtrlZStaysUnreadable) {
   // Asked again, it neither reads the value after the mark nor says the file has ended.
   EXPECT_THROW(reader.at_end(), DiskError);
   EXPECT_THROW(reader.read(), DiskError);
+}
+
+TEST(DataReader, NextTellsAValueFromTheEndAndFromTextThatIsNone) {
+  using Next = DataReader::Next;
+  const struct {
+    std::string text;
+    std::vector<Next> steps;
+    size_t stays_at = 0;  // where an unreadable text starts
+  } table[] = {
+      {"", {Next::End, Next::End}},
+      {" 1\r\n-2\r\n\r\n", {Next::Value, Next::Value, Next::End}},
+      {" 1\r\nTWO\r\n 3", {Next::Value, Next::Unreadable, Next::Unreadable}, 4},
+      {"1.2.3", {Next::Unreadable}, 0},
+      {"1\x1A junk", {Next::Value, Next::Unreadable, Next::Unreadable}, 3},
+      {"1\x1A \r\n\x1A", {Next::Value, Next::End, Next::End}},
+      {"  \t7x", {Next::Unreadable}, 3},
+  };
+  for (size_t chunk : {size_t{1}, kDataBufferSize}) {
+    for (const auto& row : table) {
+      DiskErrorHandling errors;
+      DataReader reader(errors, std::make_unique<TextInput>(row.text, chunk));
+      for (size_t i = 0; i < row.steps.size(); ++i) {
+        double value = 0;
+        ASSERT_EQ(reader.next(value), row.steps[i]) << '"' << row.text << "\" step " << i;
+        if (row.steps[i] == Next::Unreadable) {
+          EXPECT_EQ(reader.offset(), static_cast<off_t>(row.stays_at)) << '"' << row.text << '"';
+        }
+      }
+    }
+  }
+}
+
+// The offset before each value leads back to it, within the bytes read and far behind
+// them, and a Ctrl+Z is met again after a seek back.
+TEST(DataReader, SeekingToAnOffsetReadsOnFromThere) {
+  std::mt19937_64 random(3);
+  std::string text;
+  std::vector<std::pair<off_t, double>> starts;
+  while (text.size() < 3 * kDataBufferSize) {
+    text += std::string(random() % 3, random() % 2 ? ' ' : '\n');
+    const double value = static_cast<double>(random() % 2000000) / 8 - 100000;
+    std::string token = format_value(value);
+    if (token.front() == ' ') token.erase(0, 1);
+    starts.emplace_back(static_cast<off_t>(text.size()), value);
+    text += token + "\r\n";
+  }
+  text += "\x1A";
+  for (size_t chunk : {size_t{7}, kDataBufferSize}) {
+    DiskErrorHandling errors;
+    auto owned = std::make_unique<TextInput>(text, chunk);
+    TextInput& input = *owned;
+    DataReader reader(errors, std::move(owned));
+    for (const auto& [offset, value] : starts) {
+      ASSERT_FALSE(reader.at_end());
+      ASSERT_EQ(reader.offset(), offset);
+      ASSERT_EQ(reader.read(), value);
+    }
+    ASSERT_TRUE(reader.at_end());
+    // Back to each tenth value, from the last to the first, and on to the next one.
+    for (int i = static_cast<int>(starts.size()) - 2; i >= 0; i -= 10) {
+      reader.seek(starts[i].first);
+      ASSERT_EQ(reader.read(), starts[i].second) << i;
+      ASSERT_EQ(reader.read(), starts[i + 1].second) << i;
+    }
+    EXPECT_GT(input.seeks, 0);
+    reader.seek(starts.back().first);
+    EXPECT_EQ(reader.read(), starts.back().second);
+    EXPECT_TRUE(reader.at_end());
+  }
+  // Within the buffer a seek does not reach the file.
+  DiskErrorHandling errors;
+  auto owned = std::make_unique<TextInput>(" 1\r\n 2\r\n", kDataBufferSize);
+  TextInput& input = *owned;
+  DataReader reader(errors, std::move(owned));
+  ASSERT_FALSE(reader.at_end());
+  const off_t first = reader.offset();
+  reader.read();
+  reader.read();
+  reader.seek(first);
+  EXPECT_EQ(reader.read(), 1);
+  EXPECT_EQ(input.seeks, 0);
+}
+
+TEST(DataReader, FileThatCannotSeekIsADiskError) {
+  auto owned = std::make_unique<FaultyFileSystem>();
+  FaultyFileSystem& fs = *owned;
+  TestApp t(std::move(owned));
+  std::string text;
+  for (int i = 0; i < 50000; ++i) text += " " + std::to_string(i) + "\r\n";
+  write_file(t.dir.path() / "IN.DAT", text);
+  DataReader reader = open_data_file(t.app, "C:\\IN.DAT");
+  while (!reader.at_end()) reader.read();
+  reader.seek(4);  // " 1" starts there: the file's own seek
+  EXPECT_EQ(reader.read(), 1);
+  EXPECT_EQ(fs.calls(FileOp::seek), 1);
+  fs.fail_at(FileOp::seek, 2);
+  EXPECT_THROW(reader.seek(text.size() - 10), DiskError);
 }
 
 TEST(DataFile, WrittenValuesReadBackTheSame) {

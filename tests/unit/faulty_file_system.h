@@ -20,6 +20,7 @@ enum class FileOp {
   open_directory,  // a directory opened, by path or to locate a file
   rename_no_replace,
   read,
+  seek,
   file_status,  // of an open file
   attributes,   // read from an open file
   write,
@@ -86,6 +87,7 @@ class FaultyFileSystem : public FileSystem {
     ssize_t read(char* buffer, size_t size) override {
       return fs_.fails(FileOp::read) ? -1 : real_->read(buffer, size);
     }
+    bool seek(off_t offset) override { return !fs_.fails(FileOp::seek) && real_->seek(offset); }
     std::optional<FileStatus> status() override {
       if (fs_.fails(FileOp::file_status)) return std::nullopt;
       return real_->status();
