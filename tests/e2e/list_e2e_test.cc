@@ -1,9 +1,8 @@
 // List in the real binaries: from the menu to the listing file and the print spooler (a
 // stand-in lp and lpstat first on PATH), the result, the introduction and back.
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -56,9 +55,8 @@ TEST(ListE2e, FromTheMenuToTheListingAndThePrinterAndBack) {
   const fs::path bin = dir.path() / "bin";
   const std::string path = bin.string() + ":" + ::getenv("PATH");
   script(bin / "lpstat", "#!/bin/sh\necho 'system default destination: office'\necho noise >&2\n");
-  script(bin / "lp",
-         "#!/bin/sh\ncat \"$3\" > '" + (dir.path() / "printed").string() +
-             "'\necho 'request id is office-1 (1 file(s))'\necho noise >&2\n");
+  script(bin / "lp", "#!/bin/sh\ncat \"$3\" > '" + (dir.path() / "printed").string() +
+                         "'\necho 'request id is office-1 (1 file(s))'\necho noise >&2\n");
 
   Terminal t({.program = built_program("korvanel"),
               .directory = dir.path(),

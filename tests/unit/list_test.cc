@@ -131,7 +131,8 @@ TEST(List, WritesTheListingAndSaysWhereItWent) {
       {"printed", Lpstat::Default, Lp::Prints, "        SENT TO PRINTER: office"},
       {"lp fails", Lpstat::Default, Lp::Fails,
        "        NOT PRINTED: lp: The printer or class does not exist."},
-      {"lp hangs", Lpstat::Default, Lp::Hangs, "        NOT PRINTED: THE PRINT SPOOLER DID NOT ANSWER"},
+      {"lp hangs", Lpstat::Default, Lp::Hangs,
+       "        NOT PRINTED: THE PRINT SPOOLER DID NOT ANSWER"},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
@@ -168,14 +169,17 @@ TEST(List, RefusesADataFileWithTheExtensionLst) {
     ASSERT_EQ(r.ending, Ending::WaitsForKey);
     EXPECT_EQ(t.console.beeps(), 1);
     // At the key wait: the message in place of the help line, over the whole form.
-    std::string refused = "LIST FILE\n---------\n\n\n\n"
-                          "Drive and Directory: C:\\DATA                     (ex: C:\\DATA)\n"
-                          "\n\n\n"
-                          "File Name: SALES   ." + std::string(extension) + "\n"
-                          "\n\n"
-                          "Fields per Record: 1  (maximum of 5)\n"
-                          "\n\n\n\n\n\n\n\n\n\n"
-                          "   You may not list a file with a .LST extension!               PRESS ANY KEY";
+    std::string refused =
+        "LIST FILE\n---------\n\n\n\n"
+        "Drive and Directory: C:\\DATA                     (ex: C:\\DATA)\n"
+        "\n\n\n"
+        "File Name: SALES   ." +
+        std::string(extension) +
+        "\n"
+        "\n\n"
+        "Fields per Record: 1  (maximum of 5)\n"
+        "\n\n\n\n\n\n\n\n\n\n"
+        "   You may not list a file with a .LST extension!               PRESS ANY KEY";
     ASSERT_GE(r.screens.size(), 2u);
     EXPECT_EQ(r.screens[r.screens.size() - 2], refused);
     // After the key: the form's help line, the typing cursor at the start of File Name.

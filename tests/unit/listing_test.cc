@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -26,8 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing::FaultyFileSystem;
-using testing::FileOp;
 using testing::file_text;
+using testing::FileOp;
 using testing::TestApp;
 using testing::write_file;
 
@@ -110,8 +110,8 @@ TEST(Listing, PagesOfSixtyLinesSeparatedByFormFeeds) {
     ASSERT_GE(lines.size(), 5u);
     const std::string page_number = "PAGE " + std::to_string(p + 1) + " OF 3";
     EXPECT_EQ(lines[0], "C:\\SALES.DAT" + std::string(80 - 12 - 16, ' ') + "2024-03-07 09:05");
-    EXPECT_EQ(lines[1], "111 RECORDS OF 2 FIELDS" +
-                            std::string(80 - 23 - page_number.size(), ' ') + page_number);
+    EXPECT_EQ(lines[1], "111 RECORDS OF 2 FIELDS" + std::string(80 - 23 - page_number.size(), ' ') +
+                            page_number);
     EXPECT_EQ(lines[2], "");
     EXPECT_EQ(lines[3], "RECORD  FIELD 1  FIELD 2");
     EXPECT_EQ(lines[4], "------  -------  -------");
@@ -137,12 +137,9 @@ TEST(Listing, PageCountAtTheBoundaries) {
     int pages;
     const char* counts;
   } table[] = {
-      {0, 1, "0 RECORDS OF 1 FIELD"},
-      {1, 1, "1 RECORD OF 1 FIELD"},
-      {55, 1, "55 RECORDS OF 1 FIELD"},
-      {56, 2, "56 RECORDS OF 1 FIELD"},
-      {110, 2, "110 RECORDS OF 1 FIELD"},
-      {111, 3, "111 RECORDS OF 1 FIELD"},
+      {0, 1, "0 RECORDS OF 1 FIELD"},     {1, 1, "1 RECORD OF 1 FIELD"},
+      {55, 1, "55 RECORDS OF 1 FIELD"},   {56, 2, "56 RECORDS OF 1 FIELD"},
+      {110, 2, "110 RECORDS OF 1 FIELD"}, {111, 3, "111 RECORDS OF 1 FIELD"},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.records);
@@ -153,7 +150,8 @@ TEST(Listing, PageCountAtTheBoundaries) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), c.pages - 1);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5 * c.pages + c.records);
     EXPECT_TRUE(text.ends_with(c.records == 0 ? "-------\n" : ".25\n"));
-    const std::string last_page = "PAGE " + std::to_string(c.pages) + " OF " + std::to_string(c.pages);
+    const std::string last_page =
+        "PAGE " + std::to_string(c.pages) + " OF " + std::to_string(c.pages);
     EXPECT_NE(text.find(c.counts + std::string(80 - std::strlen(c.counts) - last_page.size(), ' ') +
                         last_page + "\n"),
               std::string::npos)
@@ -178,8 +176,7 @@ TEST(Listing, AFailureWritesNothingAndKeepsAnEarlierListing) {
       {"no data file", std::nullopt, 1},
       {"no such directory", values_text(4), 1, "C:\\ELSEWHERE\\SALES.DAT"},
       {"drive not set", values_text(4), 1, "A:\\DATA\\SALES.DAT"},
-      {"the listing's name leads to the data file", values_text(4), 1, "C:\\DATA\\SALES.DAT",
-       true},
+      {"the listing's name leads to the data file", values_text(4), 1, "C:\\DATA\\SALES.DAT", true},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
@@ -246,10 +243,8 @@ TEST(Listing, KeepsAnEarlierListingsModeOrTakesTheDataFilesAsTheUmaskNarrowsIt) 
     mode_t umask;
     mode_t listing;
   } table[] = {
-      {0640, std::nullopt, 022, 0640},
-      {0666, std::nullopt, 027, 0640},
-      {0600, std::nullopt, 022, 0600},
-      {0644, 0600, 022, 0600},
+      {0640, std::nullopt, 022, 0640}, {0666, std::nullopt, 027, 0640},
+      {0600, std::nullopt, 022, 0600}, {0644, 0600, 022, 0600},
       {0600, 0664, 077, 0664},
   };
   for (const Case& c : table) {

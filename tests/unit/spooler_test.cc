@@ -47,6 +47,8 @@ TEST(PrintSpooler, SendsTheFileToTheDefaultDestinationOrSaysWhyNot) {
       {"printed", Lpstat::Default, Lp::Prints, Kind::Printed},
       {"lp writes more than a pipe holds", Lpstat::Default, Lp::Floods, Kind::Printed},
       {"no default destination", Lpstat::NoDefault, Lp::Prints, Kind::NoSpooler},
+      {"a default that lp would take for an option", Lpstat::OptionLike, Lp::Prints,
+       Kind::NoSpooler},
       {"lpstat fails", Lpstat::Fails, Lp::Prints, Kind::NoSpooler},
       {"no lpstat", Lpstat::Missing, Lp::Prints, Kind::NoSpooler},
       {"no lp", Lpstat::Default, Lp::Missing, Kind::NoSpooler},
@@ -55,8 +57,7 @@ TEST(PrintSpooler, SendsTheFileToTheDefaultDestinationOrSaysWhyNot) {
       {"lp fails without a word", Lpstat::Default, Lp::FailsSilently, Kind::Failed,
        "THE PRINT SPOOLER FAILED (STATUS 3)"},
       {"lp hangs", Lpstat::Default, Lp::Hangs, Kind::Failed, "THE PRINT SPOOLER DID NOT ANSWER"},
-      {"lpstat hangs", Lpstat::Hangs, Lp::Prints, Kind::Failed,
-       "THE PRINT SPOOLER DID NOT ANSWER"},
+      {"lpstat hangs", Lpstat::Hangs, Lp::Prints, Kind::Failed, "THE PRINT SPOOLER DID NOT ANSWER"},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
@@ -140,7 +141,8 @@ TEST(RunCommand, ReportsHowTheCommandEnded) {
   using Ending = CommandResult::Ending;
   const CommandResult missing = run_command({"korvanel-no-such-command"}, kShortLimit);
   EXPECT_EQ(missing.ending, Ending::NotStarted);
-  const CommandResult failed = run_command({"sh", "-c", "echo out; echo err >&2; exit 4"}, kShortLimit);
+  const CommandResult failed =
+      run_command({"sh", "-c", "echo out; echo err >&2; exit 4"}, kShortLimit);
   EXPECT_EQ(failed.ending, Ending::Exited);
   EXPECT_EQ(failed.status, 4);
   EXPECT_EQ(failed.output, "out\nerr\n");

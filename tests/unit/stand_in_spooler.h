@@ -18,19 +18,32 @@ namespace korvanel::testing {
 // The lp that prints records its arguments and the file it was given.
 class StandInSpooler {
  public:
-  enum class Lpstat { Default, NoDefault, Fails, Hangs, Missing };
+  enum class Lpstat { Default, NoDefault, OptionLike, Fails, Hangs, Missing };
   enum class Lp { Prints, Fails, FailsSilently, Floods, Hangs, Missing };
 
   StandInSpooler(Lpstat lpstat, Lp lp) {
     const char* path = ::getenv("PATH");
     old_path_ = path != nullptr ? path : "/usr/bin:/bin";
-    const std::string start = "#!/bin/sh\nPATH='" + old_path_ + "'\nhere='" + dir_.path().string() + "'\n";
+    const std::string start =
+        "#!/bin/sh\nPATH='" + old_path_ + "'\nhere='" + dir_.path().string() + "'\n";
     switch (lpstat) {
-      case Lpstat::Default: script("lpstat", start + "echo 'system default destination: office'\n"); break;
-      case Lpstat::NoDefault: script("lpstat", start + "echo 'no system default destination'\n"); break;
-      case Lpstat::Fails: script("lpstat", start + "echo 'lpstat: No destinations added.' >&2\nexit 1\n"); break;
-      case Lpstat::Hangs: script("lpstat", start + "sleep 600 &\necho $! > \"$here/sleeper\"\nwait\n"); break;
-      case Lpstat::Missing: break;
+      case Lpstat::Default:
+        script("lpstat", start + "echo 'system default destination: office'\n");
+        break;
+      case Lpstat::NoDefault:
+        script("lpstat", start + "echo 'no system default destination'\n");
+        break;
+      case Lpstat::OptionLike:
+        script("lpstat", start + "echo 'system default destination: -U'\n");
+        break;
+      case Lpstat::Fails:
+        script("lpstat", start + "echo 'lpstat: No destinations added.' >&2\nexit 1\n");
+        break;
+      case Lpstat::Hangs:
+        script("lpstat", start + "sleep 600 &\necho $! > \"$here/sleeper\"\nwait\n");
+        break;
+      case Lpstat::Missing:
+        break;
     }
     switch (lp) {
       case Lp::Prints:
@@ -43,11 +56,18 @@ class StandInSpooler {
       case Lp::Fails:
         script("lp", start + "echo 'lp: The printer or class does not exist.' >&2\nexit 1\n");
         break;
-      case Lp::FailsSilently: script("lp", start + "exit 3\n"); break;
+      case Lp::FailsSilently:
+        script("lp", start + "exit 3\n");
+        break;
       // More than a pipe holds: it ends only if its output is read while it runs.
-      case Lp::Floods: script("lp", start + "head -c 1000000 /dev/zero | tr '\\0' x\n"); break;
-      case Lp::Hangs: script("lp", start + "sleep 600 &\necho $! > \"$here/sleeper\"\nwait\n"); break;
-      case Lp::Missing: break;
+      case Lp::Floods:
+        script("lp", start + "head -c 1000000 /dev/zero | tr '\\0' x\n");
+        break;
+      case Lp::Hangs:
+        script("lp", start + "sleep 600 &\necho $! > \"$here/sleeper\"\nwait\n");
+        break;
+      case Lp::Missing:
+        break;
     }
     ::setenv("PATH", dir_.path().c_str(), 1);
   }

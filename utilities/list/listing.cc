@@ -153,7 +153,8 @@ class Layout {
     pad_left(line, std::to_string(number), record_width_);
     char text[kMaxValueText];
     for (size_t f = 0; f < fields_; ++f) {
-      const std::string_view value(text, static_cast<size_t>(write_value_text(text, data.read()) - text));
+      const std::string_view value(text,
+                                   static_cast<size_t>(write_value_text(text, data.read()) - text));
       line += kColumnGap;
       pad_left(line, value, widths_[f]);
     }

@@ -91,7 +91,8 @@ std::string first_line(std::string_view output) {
       line += c == '\t' || c == '\r' ? ' ' : u < 0x20 || u >= 0x7f ? '?' : c;
     }
     const size_t first = line.find_first_not_of(' ');
-    if (first != std::string::npos) return line.substr(first, line.find_last_not_of(' ') - first + 1);
+    if (first != std::string::npos)
+      return line.substr(first, line.find_last_not_of(' ') - first + 1);
     start = end + 1;
   }
   return {};
@@ -106,9 +107,11 @@ std::string default_destination(std::string_view output) {
     if (line.starts_with(kDefaultIs)) {
       line.remove_prefix(kDefaultIs.size());
       while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.remove_suffix(1);
-      // A name lp would take for an option, or with blanks in it, is no destination.
-      if (line.empty() || line.front() == '-' || line.find_first_of(" \t") != line.npos) {
-        return {};
+      // A name lp would take for an option, or one with blanks or control characters
+      // in it (it goes on the screen), is no destination.
+      if (line.empty() || line.front() == '-') return {};
+      for (const char c : line) {
+        if (c <= ' ' || c > '~') return {};
       }
       return std::string(line);
     }
@@ -144,8 +147,8 @@ CommandResult run_command(const std::vector<std::string>& argv, std::chrono::mil
   ::posix_spawnattr_setsigmask(&attributes, &none);
   // A group of its own, so that a hung command is killed with whatever it started.
   ::posix_spawnattr_setpgroup(&attributes, 0);
-  ::posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+  ::posix_spawnattr_setflags(
+      &attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
   std::vector<std::string> arguments = argv;
   std::vector<std::string> environment = command_environment();
@@ -159,14 +162,13 @@ CommandResult run_command(const std::vector<std::string>& argv, std::chrono::mil
 
   // Without a pidfd (an old kernel), the end of its output stands for its end.
   Descriptor process(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-  pollfd watched[3] = {{process.get(), POLLIN, 0},
-                       {output.get(), POLLIN, 0},
-                       {signals::wake_fd(), POLLIN, 0}};
+  pollfd watched[3] = {
+      {process.get(), POLLIN, 0}, {output.get(), POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
   const auto deadline = std::chrono::steady_clock::now() + limit;
   bool ended = false;
   while (!ended) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     const int ready = ::poll(watched, 3, static_cast<int>(left.count()));
     if (ready < 0 && errno != EINTR) break;
