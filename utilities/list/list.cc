@@ -73,11 +73,14 @@ void list_program(App& app, const PrintSpooler& spooler) {
   working_box(console, kWorking1, kWorking2);
   const std::string listing = listing_path(form.directory(), form.file(0).name());
   write_listing(app, form.full_path(0), listing, form.fields_per_record(), local_now());
-  // Mapped once already, for the listing itself.
-  const std::filesystem::path mapped = *app.paths.map(listing);
-  std::error_code error;
-  const std::filesystem::path file = std::filesystem::absolute(mapped, error);
-  const PrintOutcome printed = spooler.print(error ? mapped : file);
+  PrintOutcome printed;
+  // Mapped already, when the listing was written; lp is given an absolute path, which
+  // it cannot take for an option.
+  if (const auto mapped = app.paths.map(listing)) {
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::absolute(*mapped, error);
+    if (!error) printed = spooler.print(file);
+  }
   result_screen(console, std::string(kCreated) + listing, printing_line(printed));
 }
 

@@ -188,7 +188,7 @@ CommandResult run_command(const std::vector<std::string>& argv, std::chrono::mil
     }
   }
   if (!ended) {
-    // Killed by group while it is still a zombie at worst, so the group is still its own.
+    // Not reaped yet, so its group is still its own: the kill reaches no one else.
     ::kill(-pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     result.ending = CommandResult::Ending::TimedOut;
