@@ -135,6 +135,16 @@ void working_box(Console& console, std::string_view first, std::string_view seco
   message_box(console, first, second, messages::kBlankHelp, 0);
 }
 
+namespace {
+
+[[noreturn]] void result_key(Console& console) {
+  help_line(console, messages::kResultPressAnyKey, true);
+  console.wait_key();
+  throw ProgramRestart{};
+}
+
+}  // namespace
+
 void result_screen(Console& console, std::string_view line, size_t break_at) {
   new_screen(console);
   if (break_at == std::string_view::npos || utf8::length(line) <= kScreenColumns) {
@@ -143,9 +153,14 @@ void result_screen(Console& console, std::string_view line, size_t break_at) {
     console.print_at(kResultRow, 1, line.substr(0, break_at));
     console.print_at(kResultRow + 1, 1, line.substr(break_at));
   }
-  help_line(console, messages::kResultPressAnyKey, true);
-  console.wait_key();
-  throw ProgramRestart{};
+  result_key(console);
+}
+
+void result_screen(Console& console, std::string_view line, std::string_view row_8) {
+  new_screen(console);
+  console.print_at(kResultRow, 1, line);
+  if (!row_8.empty()) console.print_at(kResultRow + 1, 1, row_8);
+  result_key(console);
 }
 
 }  // namespace korvanel

@@ -90,5 +90,7 @@ void working_box(Console& console, std::string_view first, std::string_view seco
 // than a row, at `break_at`), "PRESS ANY KEY", a key, then a program restart.
 [[noreturn]] void result_screen(Console& console, std::string_view line,
                                 size_t break_at = std::string_view::npos);
+// The same with a line of its own on row 8 (nothing when it is empty).
+[[noreturn]] void result_screen(Console& console, std::string_view line, std::string_view row_8);
 
 }  // namespace korvanel

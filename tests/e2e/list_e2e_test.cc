@@ -1,0 +1,98 @@
+// List in the real binaries: from the menu to the listing file and the print spooler (a
+// stand-in lp and lpstat first on PATH), the result, the introduction and back.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "binaries.h"
+#include "expected_screens.h"
+#include "scratch_dir.h"
+#include "terminal.h"
+#include "test_files.h"
+
+namespace korvanel::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing::file_text;
+using testing::write_file;
+
+constexpr const char* kIntroduction =
+    "\n"
+    "LIST\n"
+    "----\n"
+    "\n\n"
+    "This feature writes a listing of a NUMERIC, KORVANEL file\n"
+    "to a file of the same name with the extension LST, and\n"
+    "prints it when a printer is set up.\n"
+    "\n\n\n\n"
+    "                            C) Continue\n"
+    "\n\n"
+    "                            M) Return to Main Menu\n"
+    "\n\n\n\n\n"
+    "Enter Selection:";
+
+constexpr const char* kResult =
+    "\n\n\n\n\n\n"
+    "        LISTING CREATED: C:\\DATA\\SALES.LST\n"
+    "        SENT TO PRINTER: office\n"
+    "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n"
+    "         PRESS ANY KEY";
+
+void script(const fs::path& path, const std::string& text) {
+  write_file(path, text);
+  ::chmod(path.c_str(), 0755);
+}
+
+TEST(ListE2e, FromTheMenuToTheListingAndThePrinterAndBack) {
+  ScratchDir dir;
+  write_file(dir.path() / "DATA" / "SALES.DAT", " 1\r\n-2.5\r\n 3\r\n 4e+30\r\n");
+  // The stand-ins talk on both outputs: none of it may reach the screen.
+  const fs::path bin = dir.path() / "bin";
+  const std::string path = bin.string() + ":" + ::getenv("PATH");
+  script(bin / "lpstat", "#!/bin/sh\necho 'system default destination: office'\necho noise >&2\n");
+  script(bin / "lp", "#!/bin/sh\ncat \"$3\" > '" + (dir.path() / "printed").string() +
+                         "'\necho 'request id is office-1 (1 file(s))'\necho noise >&2\n");
+
+  Terminal t({.program = built_program("korvanel"),
+              .directory = dir.path(),
+              .environment = {{"PATH", path}}});
+  t.type("L");
+  t.press(Key::Enter);
+  EXPECT_EQ(t.screen(), kIntroduction);
+  t.type("c");
+  t.press(Key::Enter);
+  EXPECT_EQ(t.row(1).substr(0, 10), "LIST FILE ");
+  t.type("C:\\DATA");
+  t.press(Key::Enter);
+  t.type("SALES.DAT");
+  t.press(Key::Enter);
+  t.type("2");
+  t.press(Key::F10);
+
+  EXPECT_EQ(t.screen(), kResult);
+  EXPECT_FALSE(t.cursor_visible());
+  EXPECT_EQ(t.bells(), 0);
+  const std::string listing = file_text(dir.path() / "DATA" / "SALES.LST");
+  EXPECT_TRUE(listing.starts_with("C:\\DATA\\SALES.DAT ")) << listing;
+  EXPECT_TRUE(listing.ends_with("\n     1        1     -2.5\n     2        3    4e+30\n"))
+      << listing;
+  EXPECT_EQ(file_text(dir.path() / "printed"), listing);
+  EXPECT_EQ(file_text(dir.path() / "DATA" / "SALES.DAT"), " 1\r\n-2.5\r\n 3\r\n 4e+30\r\n");
+
+  t.press(Key::Enter);
+  EXPECT_EQ(t.screen(), kIntroduction);
+  t.type("M");
+  t.press(Key::Enter);
+  EXPECT_EQ(t.screen(), testing::kMenuScreen);
+  t.type("E");
+  t.press(Key::Enter);
+  EXPECT_EQ(t.wait_exit(), 0);
+}
+
+}  // namespace
+}  // namespace korvanel::e2e
