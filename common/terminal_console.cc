@@ -31,6 +31,9 @@ constexpr short kBrightPair = 3;
 // How long the rest of an escape sequence may take to arrive before what came is taken
 // as it stands (a lone Esc is then the Esc key).
 constexpr int kEscapeDelayMs = 25;
+// How long an Esc key waits for a digit typed after it, the two being that function key
+// (Esc 0 = F10) on a terminal without function keys; by hand, one key after the other.
+constexpr int kEscapeDigitMs = 1000;
 constexpr int kCtrlL = 12;
 
 // The user's own cursor shape, whatever the terminal's description says its reset is
@@ -385,7 +388,14 @@ std::optional<Key> TerminalConsole::next_key(bool wait) {
       DecodedKey decoded = decode_key(pending_, false, encoding_);
       if (decoded.length == 0) {
         if (read_input(kEscapeDelayMs)) continue;  // the rest came: decode again
-        decoded = decode_key(pending_, true, encoding_);
+        // A lone Esc: a digit typed after it makes a function key; anything else is a key
+        // of its own, never the rest of an escape sequence.
+        if (pending_ == "\x1b" && read_input(kEscapeDigitMs) && pending_[1] >= '0' &&
+            pending_[1] <= '9') {
+          decoded = decode_key(pending_.substr(0, 2), true, encoding_);
+        } else {
+          decoded = decode_key(pending_.substr(0, 1), true, encoding_);
+        }
       }
       pending_.erase(0, decoded.length);
       // Ctrl+L is no key: the screen is drawn again as it stands.

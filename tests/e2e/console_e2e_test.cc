@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
+#include <chrono>
 #include <vector>
 
 #include "binaries.h"
@@ -300,6 +302,15 @@ TEST(KeysE2e, EscAndADigitIsThatFunctionKeySoF10CanBeTypedWithoutAnF10Key) {
   t.press(Key::Esc);
   t.type("2");
   EXPECT_EQ(t.row(11).substr(30, 5), "    2");
+  // By hand, Esc then a digit a moment later, as a person types them: F10 again (here
+  // the range check, which beeps at a range past the file's end).
+  const int bells = t.bells();
+  t.send("\033");
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the person's pause
+  t.send_now("0");
+  EXPECT_EQ(t.row(11).substr(30, 5), "    2");
+  EXPECT_EQ(t.bells(), bells + 1);
+  EXPECT_EQ(t.row(14).substr(30, 5), " ,   ") << "not taken as a digit";
 }
 
 TEST(KeysE2e, EachEscapeSequenceIsOneKeyPositionAndNeverCharacters) {

@@ -432,6 +432,13 @@ void Terminal::send(std::string_view bytes) {
   settled_ = false;
 }
 
+void Terminal::send_now(std::string_view bytes) {
+  if (exited_) fail("cannot send keys: the program has ended");
+  keys_.append(bytes);
+  send_keys();
+  settled_ = false;
+}
+
 std::string Terminal::key_bytes(Key key) {
   const std::string pending = std::move(keys_);
   keys_.clear();

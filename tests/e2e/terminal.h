@@ -84,6 +84,9 @@ class Terminal {
   void press(Key key);
   // Sends bytes as a keyboard would, once the program waits for input.
   void send(std::string_view bytes);
+  // Sends bytes at once, without waiting for the program first: keys typed while it is
+  // still busy with the ones before.
+  void send_now(std::string_view bytes);
   // The bytes the keyboard would send for the key now (keypad modes honoured); nothing
   // is sent. Also after the program has ended.
   std::string key_bytes(Key key);
