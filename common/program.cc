@@ -82,12 +82,14 @@ std::string help_text(const ProgramInfo& info) {
   std::string text = "Usage: " + name + " [--help | --version]\n\n";
   text += info.summary;
   text += "\n\n";
-  if (!info.help.empty()) {
-    text += info.help;
+  for (std::string_view part : {info.help, info.keys_help}) {
+    if (part.empty()) continue;
+    text += part;
     text += "\n";
   }
   text += kCommonHelp;
-  text += "The whole manual: man " + name + "\n";
+  text += "The whole manual: man " +
+          std::string(info.manual_page.empty() ? info.name : info.manual_page) + "\n";
   return text;
 }
 

@@ -17,6 +17,11 @@ struct ProgramInfo {
   // --help after the summary: how to use its screens and keys. The paths, the
   // environment and the manual page follow, the same for every program.
   std::string_view help = {};
+  // --help after `help`: the keys of the screens it shares with other programs.
+  std::string_view keys_help = {};
+  // Its manual page, where that is not its name (a generic name such as print belongs to
+  // another package's page).
+  std::string_view manual_page = {};
 };
 
 // The whole --help text of a program.

@@ -2,11 +2,15 @@
 // in-memory console, over a small data directory made afresh for each input. A run ends
 // when the keys run out, at Ctrl+C, at Exit, or when a program is started by name
 // (recorded, never executed). Whatever the keys, no crash or sanitizer report, no
-// exception other than those, no file left behind or lost, an unreadable file never
-// changed, every data file still numbers only, and only programs of the suite started.
+// exception other than those, no file lost and no temporary file left, an unreadable file
+// never changed, every file what one of them held, numbers only or a listing, and only
+// programs of the suite started.
 //
 // Input: one byte choosing the program and whether a started program is there, then
 // one key per byte (see key_of), so a seed can be written as text: "A\rC:\\DATA\r...".
+#include <stdlib.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -18,10 +22,17 @@
 #include <utility>
 #include <vector>
 
+#include "brindak_program.h"
+#include "create_program.h"
+#include "display_program.h"
 #include "fuzz_check.h"
 #include "korvanel_program.h"
+#include "print_program.h"
+#include "quolmer_program.h"
+#include "safe_replacement.h"
 #include "test_app.h"
 #include "test_files.h"
+#include "vorselt_program.h"
 
 namespace {
 
@@ -33,7 +44,8 @@ using korvanel::testing::write_file;
 
 // Every program of the suite, by its first screen. A utility adds its line here.
 const ProgramInfo* const kPrograms[] = {
-    &kKorvanelProgram,
+    &kKorvanelProgram, &kBrindakProgram, &kQuolmerProgram, &kVorseltProgram,
+    &kCreateProgram,   &kDisplayProgram, &kPrintProgram,
 };
 
 // What the menus may start by name.
@@ -103,6 +115,9 @@ bool holds_numbers_only(const std::filesystem::path& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
+  // No print spooler is ever found, let alone started.
+  static const bool no_spooler = ::setenv("PATH", "/nonexistent", 1) == 0;
+  FUZZ_CHECK(no_spooler);
   const ProgramInfo& program = *kPrograms[data[0] % std::size(kPrograms)];
 
   TempDir sandbox;
@@ -135,11 +150,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const ProgramStarted&) {
   }
 
-  FUZZ_CHECK(tree(sandbox.path()) == before);
+  // Nothing lost: the utilities may add files (a merge, a back-up, a listing, a new
+  // file) or rename one, never take one away, and no temporary file is left.
+  const auto after = tree(sandbox.path());
+  FUZZ_CHECK(after.size() >= before.size());
+  std::set<std::string> contents;
+  for (const auto& [name, text] : kFiles) contents.insert(text);
+  for (const auto& name : after) {
+    const auto path = sandbox.path() / name;
+    struct stat st {};
+    FUZZ_CHECK(::lstat(path.c_str(), &st) == 0);
+    FileStatus status;
+    status.identity = {st.st_dev, st.st_ino};
+    status.mode = st.st_mode;
+    status.owner = st.st_uid;
+    status.links = st.st_nlink;
+    FUZZ_CHECK(!is_leftover(path.filename().string(), status, ::geteuid()));
+    if (name.ends_with("/")) continue;
+    // Every file holds what one of the files held, or numbers only, or is a listing.
+    const bool listing = name.ends_with(".LST") || name.ends_with(".lst");
+    FUZZ_CHECK(contents.contains(korvanel::testing::file_text(path)) || listing ||
+               holds_numbers_only(path));
+  }
   for (const auto& [name, text] : kFiles) {
-    // A file is as it was or was rewritten in the number format; one that cannot be
-    // read can never have been rewritten.
+    // A file still under its name is as it was or was rewritten in the number format;
+    // one that cannot be read can never have been rewritten.
     const auto path = c / name;
+    if (!std::filesystem::exists(path)) continue;
     const bool unchanged = korvanel::testing::file_text(path) == text;
     FUZZ_CHECK(unchanged || (name != "DATA/BAD.DAT" && holds_numbers_only(path)));
   }

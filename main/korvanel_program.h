@@ -20,8 +20,8 @@ inline constexpr std::string_view kHelp =
     "  L, V, C  List, View File, Create (the programs print, display, create)\n"
     "  E        Exit\n"
     "In the forms: Enter moves to the next field, Del clears a field, End gives up\n"
-    "and goes back to the menu, F10 goes on; where there is no F10, Esc then 0\n"
-    "(within a second, or Alt+0) stands in for it. Ctrl+L draws the screen again;\n"
+    "and goes back to the menu, F10 goes on; where there is no F10, Esc 0 stands in\n"
+    "for it (Esc, then 0 within a second; or Alt+0). Ctrl+L draws the screen again;\n"
     "Ctrl+C ends at once.\n";
 
 }  // namespace korvanel_texts

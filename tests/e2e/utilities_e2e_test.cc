@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -319,6 +320,34 @@ TEST(UtilityE2e, CommandLineAndInputThatIsNoTerminal) {
       EXPECT_EQ(!r.out.empty(), c.prints) << r.out;
       EXPECT_EQ(!r.err.empty(), c.complains) << r.err;
     }
+  }
+}
+
+// Each program's --help says what it is, how its screens are used, and which manual page
+// to read: the generic names have pages of their own name.
+TEST(UtilityE2e, HelpNamesTheProgramItsKeysAndItsManualPage) {
+  const struct {
+    const char* program;
+    const char* says;
+    const char* page;
+  } table[] = {
+      {"brindak", "merges two numeric data files", "man brindak"},
+      {"quolmer", "gives a file a new name", "man quolmer"},
+      {"vorselt", "back-up copy", "man vorselt"},
+      {"create", "makes a new numeric data file", "man korvanel-create"},
+      {"display", "shows the records", "man korvanel-display"},
+      {"print", "writes a listing", "man korvanel-print"},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.program);
+    const CommandResult r = run_command(built_program(row.program), {"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* part : {row.says, "Esc 0", "Ctrl+L", "End", "F10", "KORVANEL_DRIVE_X",
+                             "NO_COLOR", row.page}) {
+      EXPECT_NE(r.out.find(part), std::string::npos) << part;
+    }
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
   }
 }
 

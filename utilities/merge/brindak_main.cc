@@ -1,10 +1,5 @@
-#include "merge.h"
-#include "messages.h"
-#include "program.h"
+#include "brindak_program.h"
 
 int main(int argc, char** argv) {
-  return korvanel::program_main(
-      argc, argv,
-      {"brindak", "BRINDAK: merge two numeric data files into a third.",
-       korvanel::messages::kListingPressAnyKey, korvanel::merge_program});
+  return korvanel::program_main(argc, argv, korvanel::kBrindakProgram);
 }

@@ -1,10 +1,5 @@
-#include "messages.h"
-#include "program.h"
-#include "rename.h"
+#include "quolmer_program.h"
 
 int main(int argc, char** argv) {
-  return korvanel::program_main(argc, argv,
-                                {"quolmer", "QUOLMER: give a file a new name.",
-                                 korvanel::messages::kListingPressAnyKey,
-                                 korvanel::rename_program});
+  return korvanel::program_main(argc, argv, korvanel::kQuolmerProgram);
 }
