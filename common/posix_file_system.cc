@@ -139,7 +139,9 @@ class PosixOutput : public OutputFile {
       // Only root may give a file away; anyone may give it a group of their own.
       const uid_t owner = attributes.owner.value_or(static_cast<uid_t>(-1));
       const gid_t group = attributes.group.value_or(static_cast<gid_t>(-1));
-      if (::fchown(fd_, owner, group) != 0 && attributes.group) ::fchown(fd_, -1, group);
+      if (::fchown(fd_, owner, group) != 0 && attributes.group) {
+        [[maybe_unused]] const int kept_group_only = ::fchown(fd_, -1, group);
+      }
     }
     for (const auto& [name, value] : attributes.extended) {
       ::fsetxattr(fd_, name.c_str(), value.data(), value.size(), 0);  // as far as allowed
