@@ -109,9 +109,11 @@ class Directory {
   // Opens a regular file for reading; anything else (a link, a directory, a pipe, a
   // device) is refused rather than followed or waited on.
   virtual std::unique_ptr<InputFile> open_read(std::string_view name) = 0;
-  // Whether this process may write to the file (its permission bits, its access control
-  // list, a read-only file system).
-  virtual bool may_write(std::string_view name) = 0;
+  // Whether this process may put a new file under `name`: make a file in this directory
+  // and rename it there (the directory's permissions, a sticky directory's owners, a
+  // read-only file system) and, where a file has the name, write that file (its
+  // permission bits, its access control list).
+  virtual bool may_replace(std::string_view name) = 0;
   // A new file in this directory with no name at all, so that nothing is left behind if
   // the program is killed; nothing when the file system cannot make one.
   virtual std::unique_ptr<OutputFile> create_unnamed(mode_t mode) = 0;
@@ -121,6 +123,8 @@ class Directory {
   virtual bool link(OutputFile& file, std::string_view name) = 0;
   // Renames within this directory in one atomic step, over `to` when it exists.
   virtual bool rename(std::string_view from, std::string_view to) = 0;
+  // The same, but never over an existing file: a name that is taken is a failure.
+  virtual bool rename_no_replace(std::string_view from, std::string_view to) = 0;
   virtual bool remove(std::string_view name) = 0;
   // Flushes the directory's entries to the disk.
   virtual bool sync() = 0;

@@ -65,6 +65,16 @@ int open_regular(int directory, const char* name, int flags) {
   return fd;
 }
 
+bool rename_no_replace_at(int from_directory, const char* from, int to_directory, const char* to) {
+  if (::renameat2(from_directory, from, to_directory, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+  // A file system without the flag: a new link fails when the name exists.
+  if (::linkat(from_directory, from, to_directory, to, 0) != 0) return false;
+  if (::unlinkat(from_directory, from, 0) == 0) return true;
+  ::unlinkat(to_directory, to, 0);
+  return false;
+}
+
 std::vector<ExtendedAttribute> extended_attributes(int fd) {
   std::vector<ExtendedAttribute> result;
   const ssize_t size = ::flistxattr(fd, nullptr, 0);
@@ -143,6 +153,8 @@ class PosixOutput : public OutputFile {
         [[maybe_unused]] const int kept_group_only = ::fchown(fd_, -1, group);
       }
     }
+    // Extended attributes are set only on a file its owner may write.
+    [[maybe_unused]] const int writable = ::fchmod(fd_, S_IRUSR | S_IWUSR);
     for (const auto& [name, value] : attributes.extended) {
       ::fsetxattr(fd_, name.c_str(), value.data(), value.size(), 0);  // as far as allowed
     }
@@ -190,11 +202,21 @@ class PosixDirectory : public Directory {
     return std::make_unique<PosixInput>(fd);
   }
 
-  bool may_write(std::string_view name) override {
-    const auto s = status(name);
+  bool may_replace(std::string_view name) override {
+    if (::faccessat(fd_, ".", W_OK | X_OK, AT_EACCESS) != 0) return false;
+    const auto file = status(name);
+    if (!file) return true;
     // Root may write anything: a file without a single write bit is still read-only.
-    return s && (s->mode & 0222) != 0 &&
-           ::faccessat(fd_, std::string(name).c_str(), W_OK, AT_EACCESS) == 0;
+    if ((file->mode & 0222) == 0 ||
+        ::faccessat(fd_, std::string(name).c_str(), W_OK, AT_EACCESS) != 0) {
+      return false;
+    }
+    // In a sticky directory (as /tmp is) only the file's or the directory's owner may
+    // rename over it.
+    const auto self = status(".");
+    const uid_t me = ::geteuid();
+    return !self || (self->mode & S_ISVTX) == 0 || me == 0 || file->owner == me ||
+           self->owner == me;
   }
 
   std::unique_ptr<OutputFile> create_unnamed(mode_t mode) override {
@@ -228,6 +250,10 @@ class PosixDirectory : public Directory {
 
   bool rename(std::string_view from, std::string_view to) override {
     return ::renameat(fd_, std::string(from).c_str(), fd_, std::string(to).c_str()) == 0;
+  }
+
+  bool rename_no_replace(std::string_view from, std::string_view to) override {
+    return rename_no_replace_at(fd_, std::string(from).c_str(), fd_, std::string(to).c_str());
   }
 
   bool remove(std::string_view name) override {
@@ -315,15 +341,7 @@ class PosixFileSystem : public FileSystem {
 
   bool rename_no_replace(const std::filesystem::path& from,
                          const std::filesystem::path& to) override {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-      return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
-    // A file system without the flag: a new link fails when the name exists.
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
-    if (::unlink(from.c_str()) == 0) return true;
-    ::unlink(to.c_str());
-    return false;
+    return rename_no_replace_at(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
   }
 };
 

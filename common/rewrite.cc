@@ -10,14 +10,14 @@ void check_changeable(Storage& storage, std::string_view full_path) {
   if (!path) storage.disk_errors.fail();
   std::string name;
   const auto directory = storage.files.locate(*path, name);
-  if (!directory || !directory->may_write(name) || !directory->open_read(name)) {
+  if (!directory || !directory->may_replace(name) || !directory->open_read(name)) {
     storage.disk_errors.fail();
   }
 }
 
 void rewrite_data_file(Storage& storage, std::string_view full_path, const RewritePasses& passes,
                        const FileStatus* checked) {
-  SafeReplacement replacement(storage, full_path, "DUMMY.DAT");
+  SafeReplacement replacement(storage, full_path, "DAT");
   const DiskErrorHandling& errors = storage.disk_errors;
   // Opened once the hold is taken, so that it holds what the last rewrite wrote.
   auto input = replacement.directory().open_read(replacement.name());

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 #include <cstdio>
 #include <random>
 
@@ -85,9 +87,21 @@ FileAttributes SafeReplacement::attributes_or(mode_t mode) {
                         target_->group, {}};
 }
 
+FileAttributes SafeReplacement::attributes_for_copy(mode_t mode) {
+  FileAttributes attributes = attributes_or(mode & 0777);
+  attributes.mode &= mode & 0777;
+  return attributes;
+}
+
 SafeReplacement::SafeReplacement(Storage& storage, std::string_view full_path,
-                                 std::string_view temporary_prefix)
-    : storage_(storage), prefix_(temporary_prefix) {
+                                 std::string_view temporary_extension)
+    : storage_(storage), prefix_("DUMMY." + std::string(temporary_extension)) {
+  // Only names of this form are recognised, and cleared, as leftovers.
+  if (temporary_extension.size() != 3 ||
+      !std::all_of(temporary_extension.begin(), temporary_extension.end(),
+                   [](char c) { return c >= 'A' && c <= 'Z'; })) {
+    throw std::invalid_argument("a temporary file's extension is three capital letters");
+  }
   storage_.disk_errors.arm();
   const auto path = storage_.paths.map(full_path);
   if (!path) fail();
@@ -95,8 +109,8 @@ SafeReplacement::SafeReplacement(Storage& storage, std::string_view full_path,
   if (!directory_) fail();
   hold_directory(storage_, *directory_);
   target_ = directory_->status(name_);
-  // Only a regular file is ever replaced, and only one that may be written.
-  if (target_ && (!target_->is_regular() || !directory_->may_write(name_))) fail();
+  // Only a regular file is ever replaced, and only where this process may do it.
+  if ((target_ && !target_->is_regular()) || !directory_->may_replace(name_)) fail();
   clear_leftovers();
 }
 
@@ -154,10 +168,13 @@ void SafeReplacement::commit(Commit how) {
     fail();
   }
 
-  if (how == Commit::NoReplace) {
-    if (target_ || !directory_->link(*file_, name_)) fail();
+  if (how == Commit::NoReplace && target_) fail();
+  if (!target_) {
+    // Given its name only if no file has taken it meanwhile, in one step.
+    const bool named = temporary_.empty() ? directory_->link(*file_, name_)
+                                          : directory_->rename_no_replace(temporary_, name_);
+    if (!named) fail();
     committed_ = true;
-    if (!temporary_.empty()) directory_->remove(temporary_);  // it has its real name now
   } else {
     if (temporary_.empty()) {
       // A name of its own first: only a rename replaces a file in one step.

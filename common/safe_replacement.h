@@ -14,7 +14,7 @@ namespace korvanel {
 // half written and a failure at any step leaves every file as it was. Every program that
 // writes a file does it this way:
 //
-//   SafeReplacement replacement(storage, "C:\\DATA\\SALES.BAK", "DUMMY.BAK");
+//   SafeReplacement replacement(storage, "C:\\DATA\\SALES.BAK", "BAK");
 //       // arms the disk error handling, finds the directory (links followed) and waits
 //       // for its hold: programs replacing files in one directory take turns
 //   OutputFile& file = replacement.begin(attributes);
@@ -29,18 +29,19 @@ namespace korvanel {
 //
 // The new file has no name while it is written where the file system can make such a
 // file, so a killed program leaves nothing behind; elsewhere it is written under a name
-// that cannot be guessed, `temporary_prefix` followed by a random tag, and the next
-// replacement in that directory clears what a killed program left, recognising it by
-// its name and by marks no other file bears. A file that only bears a like name is never
-// touched.
+// that cannot be guessed, DUMMY, a point and `temporary_extension` (three capital
+// letters) followed by a random tag, and the next replacement in that directory clears
+// what a killed program left, recognising it by its name and by marks no other file
+// bears. A file that only bears a like name is never touched.
 class SafeReplacement {
  public:
   enum class Commit {
-    Replace,    // the new file takes the place of the one there, if any
+    Replace,    // the new file takes the place of the one there when the hold was taken
     NoReplace,  // a file there is a failure: nothing is replaced
   };
 
-  SafeReplacement(Storage& storage, std::string_view full_path, std::string_view temporary_prefix);
+  SafeReplacement(Storage& storage, std::string_view full_path,
+                  std::string_view temporary_extension);
   ~SafeReplacement();
   SafeReplacement(const SafeReplacement&) = delete;
   SafeReplacement& operator=(const SafeReplacement&) = delete;
@@ -55,11 +56,16 @@ class SafeReplacement {
   // place.
   OutputFile& begin(const FileAttributes& attributes);
   // Puts the new file in place, once the caller has written it and flushed it to the disk.
+  // A file that another program put under the name since the hold was taken (one that
+  // does not take the hold) is never replaced: that is the disk error.
   void commit(Commit how);
 
   // What the new file is to keep: the attributes of the file it replaces, or, for a
   // name where no file is, the permission bits `mode` as the process's umask narrows them.
   FileAttributes attributes_or(mode_t mode);
+  // For a copy of a file whose permission bits are `mode` (a back-up, a listing): the
+  // same, but never open to more people than that file is.
+  FileAttributes attributes_for_copy(mode_t mode);
 
   // The permission bits of a new file as the process's umask narrows `mode`.
   static mode_t narrowed(mode_t mode);

@@ -349,17 +349,20 @@ TEST(Backup, EveryFailurePointLeavesEveryFileAsItWas) {
           break;
         }
       }
+      // A first back-up made with no name is linked to its name, which no file may take
+      // meanwhile; otherwise it is renamed there.
+      const FileOp put_in_place = earlier || !unnamed ? FileOp::rename : FileOp::link;
       for (FileOp op : {FileOp::open_directory, FileOp::hold, FileOp::open_read, FileOp::read,
                         FileOp::file_status, FileOp::write, FileOp::sync, FileOp::set_attributes,
-                        FileOp::rename}) {
+                        put_in_place}) {
         EXPECT_TRUE(failed_ops.count(op)) << "operation kind " << static_cast<int>(op);
       }
     }
   }
 }
 
-// A first back-up is no easier to read than its data file; an earlier one keeps its own
-// permission bits.
+// A back-up is no easier to read than its data file: a first one takes the data file's
+// permission bits, an earlier one keeps its own as far as the data file's allow.
 TEST(Backup, PermissionBits) {
   const struct Case {
     mode_t data;
@@ -369,7 +372,7 @@ TEST(Backup, PermissionBits) {
   } table[] = {
       {0640, std::nullopt, 022, 0640}, {0666, std::nullopt, 027, 0640},
       {0600, std::nullopt, 0, 0600},   {0644, 0600, 022, 0600},
-      {0600, 0664, 022, 0664},
+      {0600, 0664, 022, 0600},  // never easier to read than the data file
   };
   for (const auto& row : table) {
     TestApp t;

@@ -315,7 +315,7 @@ class RacingFileSystem : public FileSystem {
     std::unique_ptr<InputFile> open_read(std::string_view name) override {
       return real_->open_read(name);
     }
-    bool may_write(std::string_view name) override { return real_->may_write(name); }
+    bool may_replace(std::string_view name) override { return real_->may_replace(name); }
     std::unique_ptr<OutputFile> create_unnamed(mode_t mode) override {
       return real_->create_unnamed(mode);
     }
@@ -325,6 +325,9 @@ class RacingFileSystem : public FileSystem {
     bool link(OutputFile& file, std::string_view name) override {
       if (race_) std::exchange(race_, nullptr)();
       return real_->link(file, name);
+    }
+    bool rename_no_replace(std::string_view from, std::string_view to) override {
+      return real_->rename_no_replace(from, to);
     }
     bool rename(std::string_view from, std::string_view to) override {
       return real_->rename(from, to);

@@ -29,7 +29,7 @@ enum class FileOp {
   set_attributes,
   hold,
   status,  // of a name in a directory
-  may_write,
+  may_replace,
   create_unnamed,
   create_new,
   link,
@@ -140,8 +140,8 @@ class FaultyFileSystem : public FileSystem {
       if (fs_.fails(FileOp::open_read)) return nullptr;
       return fs_.wrap(real_->open_read(name));
     }
-    bool may_write(std::string_view name) override {
-      return !fs_.fails(FileOp::may_write) && real_->may_write(name);
+    bool may_replace(std::string_view name) override {
+      return !fs_.fails(FileOp::may_replace) && real_->may_replace(name);
     }
     std::unique_ptr<OutputFile> create_unnamed(mode_t mode) override {
       if (!fs_.unnamed_files || fs_.fails(FileOp::create_unnamed)) return nullptr;
@@ -156,6 +156,9 @@ class FaultyFileSystem : public FileSystem {
     }
     bool rename(std::string_view from, std::string_view to) override {
       return !fs_.fails(FileOp::rename) && real_->rename(from, to);
+    }
+    bool rename_no_replace(std::string_view from, std::string_view to) override {
+      return !fs_.fails(FileOp::rename) && real_->rename_no_replace(from, to);
     }
     bool remove(std::string_view name) override {
       return !fs_.fails(FileOp::remove) && real_->remove(name);

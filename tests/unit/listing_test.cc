@@ -245,7 +245,7 @@ TEST(Listing, KeepsAnEarlierListingsModeOrTakesTheDataFilesAsTheUmaskNarrowsIt) 
   } table[] = {
       {0640, std::nullopt, 022, 0640}, {0666, std::nullopt, 027, 0640},
       {0600, std::nullopt, 022, 0600}, {0644, 0600, 022, 0600},
-      {0600, 0664, 077, 0664},
+      {0600, 0664, 077, 0600},  // never easier to read than the data file
   };
   for (const Case& c : table) {
     SCOPED_TRACE(std::to_string(c.data) + " " + std::to_string(c.earlier.value_or(0)));

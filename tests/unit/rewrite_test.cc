@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -19,6 +20,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "add_to.h"
@@ -244,6 +246,70 @@ TEST(Rewrite, KeepsOwnerGroupAndExtendedAttributes) {
   }
   EXPECT_TRUE(has_acl || has_user) << "the file system keeps no extended attributes";
   EXPECT_EQ(file_values(data), (Values{1, 2, 3}));
+}
+
+// An ordinary user's rewrite keeps the extended attributes too, which only a file its
+// owner may write can be given, and a data file that cannot be replaced (its directory
+// closed to the user, or a sticky directory where the file is another's) is refused
+// before any work, not after the records are typed.
+TEST(Rewrite, AnOrdinaryUserKeepsAttributesAndIsRefusedWhereNoReplacementCanBeMade) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  constexpr uid_t kUser = 1234;
+  constexpr gid_t kStaff = 50;
+  TestApp t;
+  ASSERT_EQ(::chown(t.dir.path().c_str(), kUser, kUser), 0);
+  const auto open = t.dir.path() / "OPEN";
+  const auto closed = t.dir.path() / "CLOSED";
+  const auto sticky = t.dir.path() / "STICKY";
+  for (const auto& [directory, mode, owner] :
+       {std::tuple{open, 0755, kUser}, {closed, 0555, kUser}, {sticky, 01777, uid_t{0}}}) {
+    std::filesystem::create_directory(directory);
+    ASSERT_EQ(::chown(directory.c_str(), owner, owner), 0);
+    ASSERT_EQ(::chmod(directory.c_str(), mode), 0);
+  }
+  const struct {
+    std::filesystem::path file;
+    uid_t owner;
+    gid_t group;
+    bool replaceable;
+  } table[] = {{open / "SALES.DAT", kUser, kUser, true},
+               {closed / "SALES.DAT", kUser, kUser, false},
+               {sticky / "SALES.DAT", 4321, kStaff, false}};
+  for (const auto& row : table) {
+    write_file(row.file, data_text({1}));
+    ASSERT_EQ(::chown(row.file.c_str(), row.owner, row.group), 0);
+    ASSERT_EQ(::chmod(row.file.c_str(), 0660), 0);
+  }
+  const bool has_user = ::setxattr(table[0].file.c_str(), "user.note", "kept", 4, 0) == 0;
+  const int status = in_child([&] {
+    const gid_t groups[] = {kStaff};
+    if (::setgroups(1, groups) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0) return 10;
+    int code = 0;
+    for (int i = 0; i < 3; ++i) {
+      const std::string path = "C:\\" + table[i].file.parent_path().filename().string() +
+                               "\\SALES.DAT";
+      const auto succeeds = [](const auto& work) {
+        try {
+          work();
+          return true;
+        } catch (const DiskError&) {
+          return false;
+        }
+      };
+      // Refused by the check made before any work, and by the rewrite itself.
+      if (succeeds([&] { check_changeable(t.app, path); }) != table[i].replaceable ||
+          succeeds([&] { add_to(t.app, path, {2}); }) != table[i].replaceable) {
+        code |= 1 << i;
+      }
+    }
+    return code;
+  });
+  EXPECT_EQ(status, 0) << "bit i: row i was not as expected";
+  EXPECT_EQ(file_values(table[0].file), (Values{1, 2}));
+  if (has_user) {
+    EXPECT_EQ(extended_attribute(table[0].file, "user.note"), "kept");
+  }
+  for (int i = 1; i < 3; ++i) EXPECT_EQ(file_text(table[i].file), data_text({1}));
 }
 
 // Another program holding the directory for longer than the wait: nothing is written.
@@ -641,7 +707,7 @@ TEST(Rewrite, EveryFailurePointLeavesTheDataFileAsItWas) {
     }
     // A name that cannot be made (link, create_new) is tried again under another.
     EXPECT_EQ(failed_ops, (std::set<FileOp>{FileOp::open_directory, FileOp::hold, FileOp::status,
-                                            FileOp::may_write, FileOp::open_read,
+                                            FileOp::may_replace, FileOp::open_read,
                                             FileOp::attributes, FileOp::file_status, FileOp::read,
                                             FileOp::write, FileOp::sync, FileOp::set_attributes,
                                             FileOp::rename}))

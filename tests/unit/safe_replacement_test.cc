@@ -116,6 +116,23 @@ TEST(SafeReplacement, ALeftoverIsClearedByTheNextReplacement) {
             (std::set<std::string>{"SALES.DAT", "DUMMY.DAT.0123456789abcdef"}));
 }
 
+// Where no file had the name when the hold was taken, one that another program (one that
+// does not take the hold) puts there meanwhile is never replaced.
+TEST(SafeReplacement, AFileThatAppearedUnderANewNameIsNeverReplaced) {
+  for (const bool unnamed : {true, false}) {
+    auto owned = std::make_unique<FaultyFileSystem>();
+    owned->unnamed_files = unnamed;
+    TestApp t(std::move(owned));
+    SafeReplacement replacement(t.app, "C:\\NEW.DAT", "DAT");
+    DataWriter writer(t.app.disk_errors, replacement.begin(replacement.attributes_or(0644)));
+    writer.write(1);
+    writer.finish();
+    write_file(t.dir.path() / "NEW.DAT", "another program's");
+    EXPECT_THROW(replacement.commit(SafeReplacement::Commit::Replace), DiskError) << unnamed;
+    EXPECT_EQ(file_text(t.dir.path() / "NEW.DAT"), "another program's") << unnamed;
+  }
+}
+
 // A task that changes files in one directory, and what must hold after it is killed.
 struct CrashCase {
   const char* name;

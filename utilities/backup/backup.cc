@@ -40,12 +40,12 @@ std::string backup_path(std::string_view directory, std::string_view name) {
 }
 
 void back_up(Storage& storage, std::string_view data_path, std::string_view backup_path) {
-  SafeReplacement replacement(storage, backup_path, "DUMMY.BAK");
+  SafeReplacement replacement(storage, backup_path, "BAK");
   DataReader data = open_data_file(storage, data_path);
   if (!data.opened_as()) storage.disk_errors.fail();
-  // A first back-up is no easier to read than the file it copies.
-  const mode_t mode = data.opened_as()->mode & 0777;
-  DataWriter writer(storage.disk_errors, replacement.begin(replacement.attributes_or(mode)));
+  // A back-up is no easier to read than the file it copies.
+  DataWriter writer(storage.disk_errors,
+                    replacement.begin(replacement.attributes_for_copy(data.opened_as()->mode)));
   while (!data.at_end()) writer.copy(data);
   writer.finish();
   data.expect_unchanged();

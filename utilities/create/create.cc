@@ -39,12 +39,16 @@ bool name_taken(Storage& storage, std::string_view full_path) {
   const auto directory = storage.files.open_directory(path->parent_path());
   if (!directory) storage.disk_errors.fail();
   // The entry itself, not where it leads: a link that leads nowhere takes the name too.
-  return directory->status(path->filename().string()).has_value();
+  const std::string name = path->filename().string();
+  if (directory->status(name)) return true;
+  // A directory that cannot take the file is told now, before anything is typed.
+  if (!directory->may_replace(name)) storage.disk_errors.fail();
+  return false;
 }
 
 void create_data_file(Storage& storage, std::string_view full_path,
                       std::span<const double> values) {
-  SafeReplacement replacement(storage, full_path, "DUMMY.DAT");
+  SafeReplacement replacement(storage, full_path, "DAT");
   // Taken since the form was accepted; the commit checks again at the last moment.
   if (replacement.target()) storage.disk_errors.fail();
   DataWriter writer(storage.disk_errors, replacement.begin(replacement.attributes_or(0666)));

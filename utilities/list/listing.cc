@@ -194,7 +194,7 @@ void write_listing(Storage& storage, std::string_view data_path, std::string_vie
   const Survey first = survey(storage, data_path, fields);
   const Layout layout(data_path, fields, first, when);
 
-  SafeReplacement replacement(storage, listing_path, "DUMMY.LST");
+  SafeReplacement replacement(storage, listing_path, "LST");
   DataReader data = open_data_file(storage, data_path);
   if (!data.opened_as() || !data.opened_as()->same_version(first.opened_as)) {
     storage.disk_errors.fail();  // changed since it was counted
@@ -204,7 +204,7 @@ void write_listing(Storage& storage, std::string_view data_path, std::string_vie
     storage.disk_errors.fail();
   }
   TextOutput out(storage.disk_errors,
-                 replacement.begin(replacement.attributes_or(first.opened_as.mode & 0777)));
+                 replacement.begin(replacement.attributes_for_copy(first.opened_as.mode)));
   std::string line;
   for (std::uint64_t record = 1, page = 1; record <= layout.records() || page == 1; ++page) {
     if (page > 1) out.write(std::string_view(&kFormFeed, 1));

@@ -26,7 +26,7 @@ enum Files { kFileOne, kFileTwo, kNewFile };
 
 void merge_files(Storage& storage, std::string_view file_one, std::string_view file_two,
                  std::string_view new_file) {
-  SafeReplacement replacement(storage, new_file, "DUMMY.FIL");
+  SafeReplacement replacement(storage, new_file, "FIL");
   // Both are opened before anything is made: one that cannot be read changes nothing.
   DataReader one = open_data_file(storage, file_one);
   DataReader two = open_data_file(storage, file_two);
