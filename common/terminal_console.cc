@@ -34,6 +34,9 @@ constexpr int kEscapeDelayMs = 25;
 // How long an Esc key waits for a digit typed after it, the two being that function key
 // (Esc 0 = F10) on a terminal without function keys; by hand, one key after the other.
 constexpr int kEscapeDigitMs = 1000;
+// How long the rest of an escape sequence begun (Esc and "[" or "O") may take: a slow
+// line may split it, and its last bytes must never be typed as characters.
+constexpr int kSequenceRestMs = 250;
 constexpr int kCtrlL = 12;
 
 // The user's own cursor shape, whatever the terminal's description says its reset is
@@ -387,13 +390,16 @@ std::optional<Key> TerminalConsole::next_key(bool wait) {
     if (!pending_.empty()) {
       DecodedKey decoded = decode_key(pending_, false, encoding_);
       if (decoded.length == 0) {
-        if (read_input(kEscapeDelayMs)) continue;  // the rest came: decode again
-        // A lone Esc: a digit typed after it makes a function key; anything else is a key
-        // of its own, never the rest of an escape sequence.
-        if (pending_ == "\x1b" && read_input(kEscapeDigitMs) && pending_[1] >= '0' &&
-            pending_[1] <= '9') {
+        const bool lone_escape = pending_ == "\x1b";
+        if (read_input(lone_escape ? kEscapeDelayMs : kSequenceRestMs)) continue;  // again
+        if (!lone_escape) {
+          decoded = decode_key(pending_, true, encoding_);
+        } else if (read_input(kEscapeDigitMs) && pending_[1] >= '0' && pending_[1] <= '9') {
+          // A lone Esc and a digit typed after it: that function key.
           decoded = decode_key(pending_.substr(0, 2), true, encoding_);
         } else {
+          // Anything else after a lone Esc is a key of its own, never the rest of an
+          // escape sequence.
           decoded = decode_key(pending_.substr(0, 1), true, encoding_);
         }
       }
@@ -413,6 +419,8 @@ std::optional<Key> TerminalConsole::next_key(bool wait) {
 
 void TerminalConsole::resized() {
   too_small_ = !large_enough(terminal_size());
+  // A fault restores the scrolling region of the terminal as it is now.
+  signals::restore_on_fault(STDOUT_FILENO, restore_bytes(), found_modes_);
   repaint();
 }
 

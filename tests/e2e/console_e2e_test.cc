@@ -313,6 +313,23 @@ TEST(KeysE2e, EscAndADigitIsThatFunctionKeySoF10CanBeTypedWithoutAnF10Key) {
   EXPECT_EQ(t.row(14).substr(30, 5), " ,   ") << "not taken as a digit";
 }
 
+// A slow line may split an escape sequence: its last bytes, coming a moment later, are
+// still part of the one key and never typed.
+TEST(KeysE2e, AnEscapeSequenceThatArrivesInPiecesIsStillOneKey) {
+  ScratchDir dir;
+  Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
+  for (const auto& [first, rest] : {std::pair{"\033[4", "~"}, std::pair{"\033[", "4~"},
+                                    std::pair{"\033O", "F"}}) {
+    SCOPED_TRACE(first);
+    t.send(first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the line's delay
+    t.send_now(rest);
+    EXPECT_EQ(t.row(22), padded("Enter Selection: ")) << "End types nothing at the prompt";
+  }
+  t.type("x");
+  EXPECT_EQ(t.row(22), padded("Enter Selection: x"));
+}
+
 TEST(KeysE2e, EachEscapeSequenceIsOneKeyPositionAndNeverCharacters) {
   ScratchDir dir;
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
