@@ -236,6 +236,32 @@ TEST(Rename, RefusalsChangeNothing) {
 }
 
 // Renames take turns with the programs that replace files in the directory.
+// A name typed with a separator would lead out of the form's one directory: it is
+// refused as an empty name is, with a beep and the cursor back in its field.
+TEST(Rename, ANameWithASeparatorIsRefusedInItsField) {
+  const struct {
+    const char* old_name;
+    const char* new_name;
+    int row;  // of the field the cursor goes back to
+  } table[] = {
+      {"SALES.DAT", "..\\B.DAT", 13}, {"SALES.DAT", "SUB/B.DAT", 13},
+      {"SUB\\IN.DAT", "B.DAT", 10},   {"SALES.D/T", "B.DAT", 10},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(std::string(row.old_name) + " " + row.new_name);
+    TestApp t;
+    write_file(t.dir.path() / "DATA" / "SALES.DAT", " 1\r\n");
+    write_file(t.dir.path() / "DATA" / "SUB" / "IN.DAT", " 2\r\n");
+    const Contents before = directory_contents(t.dir.path());
+    const ProgramRun run =
+        run_scripted(t, rename_program, rename_keys("C:\\DATA", row.old_name, row.new_name));
+    EXPECT_EQ(directory_contents(t.dir.path()), before);
+    EXPECT_EQ(t.console.beeps(), 1);
+    EXPECT_EQ(t.console.cursor_row(), row.row);
+    EXPECT_EQ(t.console.cursor_column(), 19);
+  }
+}
+
 TEST(Rename, WaitsForTheDirectoryHold) {
   TestApp t;
   t.app.hold_timeout = std::chrono::milliseconds(100);

@@ -184,7 +184,9 @@ CommandResult run_command(const std::vector<std::string>& argv, std::chrono::mil
         ::waitpid(pid, nullptr, 0);
         throw Terminated{s};
       }
-      watched[2].fd = -1;  // a resize: the console's to act on, at its next key wait
+      // Another signal (a resize): its flag stays for the console's next key wait, and
+      // the pipe is watched on for a termination.
+      signals::drain();
     }
   }
   if (!ended) {
@@ -196,7 +198,23 @@ CommandResult run_command(const std::vector<std::string>& argv, std::chrono::mil
   }
   if (watched[1].fd >= 0) read_available(output.get(), result.output);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  if (process.get() < 0) {
+    // No pidfd: it closed its output, but may go on; it is waited for as long as the
+    // limit allows, a moment at a time, and then killed.
+    for (;;) {
+      const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
+      if (reaped == pid || (reaped < 0 && errno != EINTR)) break;
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ::kill(-pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        result.ending = CommandResult::Ending::TimedOut;
+        return result;
+      }
+      ::poll(nullptr, 0, 20);
+    }
+  } else {
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
   }
   if (WIFSIGNALED(status)) {
     result.ending = CommandResult::Ending::Signalled;
