@@ -30,6 +30,7 @@ inline constexpr std::string_view kFieldNotNamed =
     "        DATA FIELD NOT NAMED !                             PRESS ANY KEY        ";
 
 inline constexpr std::string_view kReadyToWrite = "   READY TO WRITE TO DISK   ";
+inline constexpr std::string_view kCreatingNewFile = "     CREATING NEW FILE      ";
 inline constexpr std::string_view kAddingData = "    ADDING DATA TO FILE     ";
 inline constexpr std::string_view kDeleting = "     DELETING FROM FILE     ";
 inline constexpr std::string_view kDiskError = "   D I S K   E R R O R !    ";
@@ -39,6 +40,8 @@ inline constexpr std::string_view kMismatch1 = "     FILE DATA DOES NOT     ";
 inline constexpr std::string_view kMismatch2 = "  MATCH FIELDS REQUIREMENT  ";
 inline constexpr std::string_view kCapacity1 = "    DATA IN FILE EXCEEDS    ";
 inline constexpr std::string_view kCapacity2 = "     PROGRAM CAPACITY !     ";
+// The result line of a utility that wrote a file, the file's path after it.
+inline constexpr std::string_view kFileCreated = "        FILE CREATED: ";
 // A program named on the menu that cannot be started from here.
 inline constexpr std::string_view kNotAvailable1 = "   PROGRAM NOT AVAILABLE !  ";
 inline constexpr std::string_view kNotAvailable2 = "   IT CANNOT BE STARTED     ";

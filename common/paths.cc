@@ -64,6 +64,15 @@ std::optional<std::filesystem::path> PathMap::map(std::string_view text) const {
   return rest.empty() ? base : base / rest;
 }
 
+bool is_extension(std::string_view extension, std::string_view upper) {
+  if (extension.size() != upper.size()) return false;
+  for (size_t i = 0; i < upper.size(); ++i) {
+    const char lower = static_cast<char>(upper[i] - 'A' + 'a');
+    if (extension[i] != upper[i] && extension[i] != lower) return false;
+  }
+  return true;
+}
+
 std::string with_separator(std::string_view directory) {
   std::string s(directory);
   if (!s.ends_with('\\')) s += '\\';

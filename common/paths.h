@@ -28,6 +28,9 @@ class PathMap {
   std::map<char, std::filesystem::path> drives_;
 };
 
+// Whether a typed extension is `upper` (capital letters) in any mix of case.
+bool is_extension(std::string_view extension, std::string_view upper);
+
 // Directory text with "\" added unless it already ends with one.
 std::string with_separator(std::string_view directory);
 

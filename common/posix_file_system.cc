@@ -53,7 +53,8 @@ auto retried(Call call) {
 // Opens a file for reading without waiting on a pipe, and keeps it only when it is a
 // regular file.
 int open_regular(int directory, const char* name, int flags) {
-  const int fd = retried([&] { return ::openat(directory, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags); });
+  const int fd =
+      retried([&] { return ::openat(directory, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags); });
   if (fd < 0) return -1;
   struct stat st {};
   const int status_flags = ::fcntl(fd, F_GETFL);
@@ -182,8 +183,8 @@ class PosixDirectory : public Directory {
           deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return Hold::TimedOut;
       pollfd wake{signals::wake_fd(), POLLIN, 0};
-      const int n = ::poll(&wake, wake.fd >= 0 ? 1 : 0,
-                           static_cast<int>(std::min(left, kHoldRetry).count()));
+      const int n =
+          ::poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(std::min(left, kHoldRetry).count()));
       if (n > 0) signals::drain();  // the signal's own flag stays for the next key wait
     }
   }
@@ -220,7 +221,8 @@ class PosixDirectory : public Directory {
   }
 
   std::unique_ptr<OutputFile> create_unnamed(mode_t mode) override {
-    const int fd = retried([&] { return ::openat(fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
+    const int fd =
+        retried([&] { return ::openat(fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
     if (fd < 0) return nullptr;
     return std::make_unique<PosixOutput>(fd);
   }

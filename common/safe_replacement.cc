@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <stdexcept>
 #include <cstdio>
 #include <random>
+#include <stdexcept>
 
 #include "control_flow.h"
 #include "signals.h"
@@ -70,10 +70,13 @@ mode_t SafeReplacement::narrowed(mode_t mode) {
 
 void hold_directory(Storage& storage, Directory& directory) {
   switch (directory.hold(storage.hold_timeout)) {
-    case Directory::Hold::Held: return;
+    case Directory::Hold::Held:
+      return;
     // Nothing has been written yet: the program may end at once.
-    case Directory::Hold::Interrupted: throw Terminated{signals::pending_termination()};
-    default: storage.disk_errors.fail();
+    case Directory::Hold::Interrupted:
+      throw Terminated{signals::pending_termination()};
+    default:
+      storage.disk_errors.fail();
   }
 }
 
@@ -83,8 +86,8 @@ FileAttributes SafeReplacement::attributes_or(mode_t mode) {
     if (auto attributes = file->attributes()) return *attributes;
   }
   // A file that cannot be read keeps at least its permission bits, owner and group.
-  return FileAttributes{static_cast<mode_t>(target_->mode & 07777), target_->owner,
-                        target_->group, {}};
+  return FileAttributes{
+      static_cast<mode_t>(target_->mode & 07777), target_->owner, target_->group, {}};
 }
 
 FileAttributes SafeReplacement::attributes_for_copy(mode_t mode) {

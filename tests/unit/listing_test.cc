@@ -78,10 +78,10 @@ TEST(Listing, OfASmallFileIsTheFixture) {
 
 TEST(Listing, ExtensionLstInAnyCaseIsAListingsOwn) {
   for (const char* extension : {"LST", "lst", "Lst", "lSt"}) {
-    EXPECT_TRUE(is_listing_extension(extension)) << extension;
+    EXPECT_TRUE(is_extension(extension, "LST")) << extension;
   }
   for (const char* extension : {"", "L", "LS", "LSX", "TSL", "DAT", "BAK", "L3T"}) {
-    EXPECT_FALSE(is_listing_extension(extension)) << extension;
+    EXPECT_FALSE(is_extension(extension, "LST")) << extension;
   }
   EXPECT_EQ(listing_path("C:\\DATA", "SALES"), "C:\\DATA\\SALES.LST");
   EXPECT_EQ(listing_path("C:\\DATA\\", "sales"), "C:\\DATA\\sales.LST");

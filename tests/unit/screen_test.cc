@@ -24,7 +24,8 @@ TEST(Messages, BoxTextsFillTheFrame) {
   for (auto text : {messages::kReadyToWrite, messages::kAddingData, messages::kDeleting,
                     messages::kDiskError, messages::kLimitReached1, messages::kLimitReached2,
                     messages::kMismatch1, messages::kMismatch2, messages::kCapacity1,
-                    messages::kCapacity2, messages::kNotAvailable1, messages::kNotAvailable2}) {
+                    messages::kCapacity2, messages::kCreatingNewFile, messages::kNotAvailable1,
+                    messages::kNotAvailable2}) {
     EXPECT_EQ(text.size(), 28u) << '"' << text << '"';
   }
 }

@@ -11,27 +11,18 @@ namespace korvanel {
 namespace {
 
 constexpr Introduction kIntroduction = {
-    "BACK-UP",
-    {"This feature creates back-ups of existing ", "NUMERIC, KORVANEL files.", ""},
-    29, 13, 16, 22, 6, 33};
+    "BACK-UP", {"This feature creates back-ups of existing ", "NUMERIC, KORVANEL files.", ""},
+    29,        13,
+    16,        22,
+    6,         33};
 
 constexpr std::string_view kTitle = "MAKE BACK-UP";
 constexpr std::string_view kWorking1 = "    CREATING BACK-UP FILE   ";
 constexpr std::string_view kWorking2 = "      (RECONSTRUCTION)      ";
 static_assert(kWorking1.size() == 28 && kWorking2.size() == 28);
-constexpr std::string_view kCreated = "        FILE CREATED: ";
 constexpr std::string_view kNoBackUpOfBak =
     "   You may not back-up a file with a .BAK extension!            PRESS ANY KEY   ";
 static_assert(kNoBackUpOfBak.size() == 80);
-
-bool is_bak(std::string_view extension) {
-  if (extension.size() != 3) return false;
-  const char* bak = "BAK";
-  for (size_t i = 0; i < 3; ++i) {
-    if ((extension[i] & ~0x20) != bak[i]) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -56,16 +47,12 @@ void backup_program(App& app) {
   Console& console = app.console;
   introduction_screen(app, kIntroduction);
   UtilityForm form(console, kTitle, {{"File Name: ", 10}});
-  form.run([&](const UtilityForm& f) -> std::optional<size_t> {
-    if (!is_bak(f.file(0).extension())) return std::nullopt;
-    help_line_message(console, kNoBackUpOfBak, 1, messages::kFormHelp);
-    return 0;
-  });
+  form.run(refuse_extension(console, "BAK", kNoBackUpOfBak));
   working_box(console, kWorking1, kWorking2);
   // No pause before the copy: a count to 500 is no time on these machines.
   const std::string target = backup_path(form.directory(), form.file(0).name());
   back_up(app, form.full_path(0), target);
-  result_screen(console, std::string(kCreated) + target);
+  result_screen(console, std::string(messages::kFileCreated) + target);
 }
 
 }  // namespace korvanel

@@ -16,9 +16,13 @@ namespace {
 constexpr Introduction kIntroduction = {
     "CREATE",
     {"This feature creates a new NUMERIC, KORVANEL file",
-     "and fills it with records typed on the screen.",
-     "An existing file is never replaced."},
-    29, 13, 16, 22, 8, 33};
+     "and fills it with records typed on the screen.", "An existing file is never replaced."},
+    29,
+    13,
+    16,
+    22,
+    8,
+    33};
 
 constexpr std::string_view kTitle = "CREATE FILE";
 constexpr int kFileNameRow = 10;
@@ -26,9 +30,6 @@ constexpr int kFieldsPerRecordRow = 13;
 constexpr std::string_view kExists1 = "   FILE ALREADY EXISTS !    ";
 constexpr std::string_view kExists2 = "  CHOOSE ANOTHER FILE NAME  ";
 static_assert(kExists1.size() == 28 && kExists2.size() == 28);
-constexpr std::string_view kWriting = "     CREATING NEW FILE      ";
-static_assert(kWriting.size() == 28);
-constexpr std::string_view kCreated = "        FILE CREATED: ";
 
 }  // namespace
 
@@ -74,9 +75,9 @@ void create_program(App& app) {
   ValueTable table(form.fields_per_record());
   const int records = collect_records(app, names, table);
 
-  message_box(console, kWriting, messages::kBlankHelp);
+  message_box(console, messages::kCreatingNewFile, messages::kBlankHelp);
   create_data_file(app, path, table.first(records));
-  result_screen(console, std::string(kCreated) + path);
+  result_screen(console, std::string(messages::kFileCreated) + path);
 }
 
 }  // namespace korvanel

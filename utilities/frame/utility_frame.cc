@@ -131,6 +131,15 @@ std::string UtilityForm::full_path(size_t index) const {
   return korvanel::full_path(directory_.text(), files_[index].name(), files_[index].extension());
 }
 
+UtilityForm::Check refuse_extension(Console& console, std::string_view extension,
+                                    std::string_view message) {
+  return [&console, extension, message](const UtilityForm& form) -> std::optional<size_t> {
+    if (!is_extension(form.file(0).extension(), extension)) return std::nullopt;
+    help_line_message(console, message, 1, messages::kFormHelp);
+    return 0;
+  };
+}
+
 void working_box(Console& console, std::string_view first, std::string_view second) {
   message_box(console, first, second, messages::kBlankHelp, 0);
 }

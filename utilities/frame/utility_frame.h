@@ -91,6 +91,13 @@ class UtilityForm {
   std::optional<FieldsPerRecordField> fields_per_record_;
 };
 
+// The own check of a utility that writes a file beside its data file under the extension
+// `extension` (capital letters): a data file of that extension, in any case, is refused
+// with one beep and `message` on row 24 (80 characters), then File Name again, so that
+// the file written can never take the data file's place.
+UtilityForm::Check refuse_extension(Console& console, std::string_view extension,
+                                    std::string_view message);
+
 // The two-line box shown while the utility writes, over the form, without a beep; the
 // help line is blank and the cursor hidden.
 void working_box(Console& console, std::string_view first, std::string_view second);

@@ -18,7 +18,12 @@ constexpr Introduction kIntroduction = {
     {"This feature writes a listing of a NUMERIC, KORVANEL file",
      "to a file of the same name with the extension LST, and",
      "prints it when a printer is set up."},
-    29, 13, 16, 22, 8, 33};
+    29,
+    13,
+    16,
+    22,
+    8,
+    33};
 
 constexpr std::string_view kTitle = "LIST FILE";
 constexpr int kFileNameRow = 10;
@@ -65,11 +70,7 @@ void list_program(App& app, const PrintSpooler& spooler) {
   Console& console = app.console;
   introduction_screen(app, kIntroduction);
   UtilityForm form(console, kTitle, {{"File Name: ", kFileNameRow}}, kFieldsPerRecordRow);
-  form.run([&](const UtilityForm& f) -> std::optional<size_t> {
-    if (!is_listing_extension(f.file(0).extension())) return std::nullopt;
-    help_line_message(console, kNoListingOfLst, 1, messages::kFormHelp);
-    return 0;
-  });
+  form.run(refuse_extension(console, "LST", kNoListingOfLst));
   working_box(console, kWorking1, kWorking2);
   const std::string listing = listing_path(form.directory(), form.file(0).name());
   write_listing(app, form.full_path(0), listing, form.fields_per_record(), local_now());

@@ -179,15 +179,6 @@ std::string listing_path(std::string_view directory, std::string_view name) {
   return full_path(directory, name, "LST");
 }
 
-bool is_listing_extension(std::string_view extension) {
-  if (extension.size() != 3) return false;
-  constexpr std::string_view kLst = "LST";
-  for (size_t i = 0; i < 3; ++i) {
-    if ((extension[i] & ~0x20) != kLst[i]) return false;
-  }
-  return true;
-}
-
 void write_listing(Storage& storage, std::string_view data_path, std::string_view listing_path,
                    int fields, const std::tm& when) {
   if (fields < 1 || fields > static_cast<int>(kMaxFields)) storage.disk_errors.fail();

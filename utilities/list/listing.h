@@ -18,16 +18,12 @@ inline constexpr int kPageLines = 60;
 // The listing's path: the data file's directory and name, and the extension LST.
 std::string listing_path(std::string_view directory, std::string_view name);
 
-// Whether an extension is LST, in any case: such a file is never listed, so that a
-// listing can never take a data file's place.
-bool is_listing_extension(std::string_view extension);
-
 // Writes the listing of `data_path`, read as records of `fields` values, to
 // `listing_path`, dated `when`. The data file is read twice (the header needs the record
 // count, the columns their widths) and only read. A file that does not divide into
 // records, a value that cannot be read or a file that changes meanwhile is the disk
 // error, with nothing written; an earlier listing is replaced only once the new one is
-// complete. A new listing gets the data file's permission bits, as the umask narrows them.
+// complete. A listing is never easier to read than its data file.
 void write_listing(Storage& storage, std::string_view data_path, std::string_view listing_path,
                    int fields, const std::tm& when);
 

@@ -1,6 +1,7 @@
 #include "merge.h"
 
 #include "data_file.h"
+#include "messages.h"
 #include "safe_replacement.h"
 #include "utility_frame.h"
 
@@ -12,13 +13,16 @@ constexpr Introduction kIntroduction = {
     {"This feature creates a file which consists of the ",
      "contents of two NUMERIC, KORVANEL files. ",
      "The two files to be merged into a third file are NOT altered. "},
-    27, 14, 16, 22, 8, 33};
+    27,
+    14,
+    16,
+    22,
+    8,
+    33};
 
 constexpr std::string_view kTitle = "MERGE";
-constexpr std::string_view kWorking1 = "     CREATING NEW FILE      ";
 constexpr std::string_view kWorking2 = "        ( MERGER )          ";
-static_assert(kWorking1.size() == 28 && kWorking2.size() == 28);
-constexpr std::string_view kCreated = "        FILE CREATED: ";
+static_assert(kWorking2.size() == 28);
 
 enum Files { kFileOne, kFileTwo, kNewFile };
 
@@ -41,11 +45,12 @@ void merge_files(Storage& storage, std::string_view file_one, std::string_view f
 
 void merge_program(App& app) {
   introduction_screen(app, kIntroduction);
-  UtilityForm form(app.console, kTitle, {{"File One: ", 10}, {"File Two: ", 12}, {"New File: ", 15}});
+  UtilityForm form(app.console, kTitle,
+                   {{"File One: ", 10}, {"File Two: ", 12}, {"New File: ", 15}});
   form.run();
-  working_box(app.console, kWorking1, kWorking2);
+  working_box(app.console, messages::kCreatingNewFile, kWorking2);
   merge_files(app, form.full_path(kFileOne), form.full_path(kFileTwo), form.full_path(kNewFile));
-  result_screen(app.console, std::string(kCreated) + form.full_path(kNewFile));
+  result_screen(app.console, std::string(messages::kFileCreated) + form.full_path(kNewFile));
 }
 
 }  // namespace korvanel
