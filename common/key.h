@@ -24,6 +24,14 @@ struct Key {
   bool is_other(int c) const { return kind == Kind::Other && code == c; }
 };
 
+// A byte typed in a locale that is not UTF-8 and that its character set cannot read
+// stands in a key's text as a character of its own from a private range, so that the
+// byte reaches a file's name as typed (see PathMap) and shows as "?".
+inline constexpr char32_t kRawByteBase = 0xF700;  // byte b is kRawByteBase + b, b >= 0x80
+inline constexpr bool is_raw_byte(char32_t code) {
+  return code >= kRawByteBase + 0x80 && code <= kRawByteBase + 0xFF;
+}
+
 // Codes of the keys of Kind::Other that are no single byte: above every byte value,
 // so a control character (0-31) or a byte the locale cannot read (128-255) keeps its own.
 namespace key_code {

@@ -1,6 +1,11 @@
 #include "paths.h"
 
+#include <climits>
 #include <cstdlib>
+#include <cwchar>
+
+#include "key.h"
+#include "utf8.h"
 
 namespace korvanel {
 
@@ -24,10 +29,43 @@ PathMap PathMap::from_environment() {
   return PathMap(start, home ? home : "", std::move(drives));
 }
 
+namespace {
+
+// UTF-8 text in the locale's multibyte character set; a raw byte typed as such is that
+// byte again, a character the locale has none for is "?".
+std::string in_locale(std::string_view text) {
+  std::string out;
+  std::mbstate_t state{};
+  for (size_t i = 0; i < text.size();) {
+    char32_t code = 0;
+    const size_t n = utf8::decode(text, i, code);
+    if (n == 0) {
+      out += text[i++];
+      continue;
+    }
+    i += n;
+    if (is_raw_byte(code)) {
+      out += static_cast<char>(code - kRawByteBase);
+      continue;
+    }
+    char bytes[MB_LEN_MAX];
+    const size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(code), &state);
+    if (length == static_cast<size_t>(-1)) {
+      out += '?';
+      state = {};
+    } else {
+      out.append(bytes, length);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::optional<std::filesystem::path> PathMap::map(std::string_view text) const {
   // A user of drive letters means by a leading "\" the root of the drive, not of Linux.
   const bool drive_root = text.starts_with('\\');
-  std::string s(text);
+  std::string s = locale_names_ ? in_locale(text) : std::string(text);
   for (char& c : s) {
     if (c == '\\') c = '/';
   }

@@ -22,10 +22,15 @@ class PathMap {
   // The Linux path, or nothing when the text names a drive that is not set (not ready).
   std::optional<std::filesystem::path> map(std::string_view text) const;
 
+  // Typed text (Unicode, as UTF-8) becomes a file name in the locale's own character set,
+  // where that is not UTF-8: a name typed on the screen is then the name on the disk.
+  void use_locale_names() { locale_names_ = true; }
+
  private:
   std::filesystem::path start_;
   std::string home_;
   std::map<char, std::filesystem::path> drives_;
+  bool locale_names_ = false;
 };
 
 // Whether a typed extension is `upper` (capital letters) in any mix of case.

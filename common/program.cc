@@ -116,7 +116,8 @@ int program_main(int argc, char** argv, const ProgramInfo& info) {
     try {
       console.emplace();
       auto files = make_posix_file_system();
-      const PathMap paths = PathMap::from_environment();
+      PathMap paths = PathMap::from_environment();
+      if (console->encoding() == TextEncoding::Locale) paths.use_locale_names();
       ExecLauncher launcher(*console, ExecLauncher::own_directory());
       App app(*console, *files, paths, launcher);
       try {

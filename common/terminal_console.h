@@ -35,6 +35,9 @@ class TerminalConsole : public Console {
 
   // Hands the terminal in its normal state (as at the end of the program) to a program
   // about to replace this one; `resume` takes it back if that start failed.
+  // How the terminal's characters are read: UTF-8, or the locale's own character set.
+  TextEncoding encoding() const { return encoding_; }
+
   void suspend_for_exec();
   void resume();
 

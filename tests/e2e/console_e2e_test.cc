@@ -434,11 +434,32 @@ TEST(LocaleE2e, WithoutUtf8FramesAreDrawnInTheLocalesOwnCharacters) {
   EXPECT_EQ(t.row(9).substr(24, 30), "+" + std::string(28, '-') + "+");
   EXPECT_EQ(t.cell(10, 25).text, "|");
   t.press(Key::Enter);
-  // A byte the locale cannot read is a key with no character.
+  // A byte the locale cannot read is kept, shown as "?".
   t.type("a");
   t.press(Key::Enter);
   t.send("C\xe9:");
-  EXPECT_EQ(t.row(5).substr(21, 3), "C: ");
+  EXPECT_EQ(t.row(5).substr(21, 4), "C?: ");
+}
+
+// A name typed in a locale that is not UTF-8 is the name on the disk, byte for byte:
+// Omit From counts the file typed, not another that lacks the bytes the locale cannot read.
+TEST(LocaleE2e, ANameTypedWithBytesTheLocaleCannotReadIsThatFile) {
+  ScratchDir dir;
+  write_file(dir.path() / "T.DAT", " 1\r\n 2\r\n 3\r\n");
+  write_file(dir.path() / "T\xc3\xa9.DAT", " 1\r\n 2\r\n 3\r\n 4\r\n 5\r\n");
+  Terminal t({.program = built_program("korvanel"),
+              .directory = dir.path(),
+              .environment = {{"LANG", "C"}, {"LC_ALL", "C"}}});
+  t.type("o");
+  t.press(Key::Enter);
+  t.type("C:");
+  t.press(Key::Enter);
+  t.send("T\xc3\xa9.DAT");
+  EXPECT_EQ(t.row(8).substr(0, 23), "File Name: T??     .DAT");
+  t.press(Key::Enter);
+  t.type("1");
+  t.press(Key::F10);
+  EXPECT_EQ(t.row(7).substr(0, 24), "FILE CONTAINS  5 RECORDS") << t.screen();
 }
 
 }  // namespace

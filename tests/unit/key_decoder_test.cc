@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "utf8.h"
+
 namespace korvanel {
 namespace {
 
@@ -14,18 +16,30 @@ namespace code = key_code;
 
 std::string describe(const Key& key) {
   switch (key.kind) {
-    case Kind::Text: return "text \"" + key.text + "\"";
-    case Kind::Enter: return "Enter";
-    case Kind::F10: return "F10";
-    case Kind::End: return "End";
-    case Kind::Home: return "Home";
-    case Kind::PgUp: return "PgUp";
-    case Kind::PgDn: return "PgDn";
-    case Kind::Ins: return "Ins";
-    case Kind::Del: return "Del";
-    case Kind::Backspace: return "Backspace";
-    case Kind::CtrlC: return "Ctrl+C";
-    case Kind::Other: return "other " + std::to_string(key.code);
+    case Kind::Text:
+      return "text \"" + key.text + "\"";
+    case Kind::Enter:
+      return "Enter";
+    case Kind::F10:
+      return "F10";
+    case Kind::End:
+      return "End";
+    case Kind::Home:
+      return "Home";
+    case Kind::PgUp:
+      return "PgUp";
+    case Kind::PgDn:
+      return "PgDn";
+    case Kind::Ins:
+      return "Ins";
+    case Kind::Del:
+      return "Del";
+    case Kind::Backspace:
+      return "Backspace";
+    case Kind::CtrlC:
+      return "Ctrl+C";
+    case Kind::Other:
+      return "other " + std::to_string(key.code);
   }
   return "?";
 }
@@ -77,19 +91,37 @@ TEST(KeyDecoder, EveryCommonFormOfTheEditingKeysIsThatKey) {
   expect_table(
       {
           // Home: VT220, rxvt, xterm's normal and application modes, with modifiers.
-          key("\x1b[1~", Kind::Home), key("\x1b[7~", Kind::Home), key("\x1b[H", Kind::Home),
-          key("\x1bOH", Kind::Home), key("\x1b[1;5H", Kind::Home), key("\x1b[1;2H", Kind::Home),
-          key("\x1b[7$", Kind::Home), key("\x1b[7^", Kind::Home), key("\x1b[7@", Kind::Home),
+          key("\x1b[1~", Kind::Home),
+          key("\x1b[7~", Kind::Home),
+          key("\x1b[H", Kind::Home),
+          key("\x1bOH", Kind::Home),
+          key("\x1b[1;5H", Kind::Home),
+          key("\x1b[1;2H", Kind::Home),
+          key("\x1b[7$", Kind::Home),
+          key("\x1b[7^", Kind::Home),
+          key("\x1b[7@", Kind::Home),
           key("\x1b[1;3~", Kind::Home),
           // End
-          key("\x1b[4~", Kind::End), key("\x1b[8~", Kind::End), key("\x1b[F", Kind::End),
-          key("\x1bOF", Kind::End), key("\x1b[1;5F", Kind::End), key("\x1b[8^", Kind::End),
+          key("\x1b[4~", Kind::End),
+          key("\x1b[8~", Kind::End),
+          key("\x1b[F", Kind::End),
+          key("\x1bOF", Kind::End),
+          key("\x1b[1;5F", Kind::End),
+          key("\x1b[8^", Kind::End),
           key("\x1b[4;2~", Kind::End),
           // Ins, Del, PgUp, PgDn
-          key("\x1b[2~", Kind::Ins), key("\x1b[2$", Kind::Ins), key("\x1b[2;5~", Kind::Ins),
-          key("\x1b[3~", Kind::Del), key("\x1b[3^", Kind::Del), key("\x1b[3;2~", Kind::Del),
-          key("\x1b[5~", Kind::PgUp), key("\x1b[5;5~", Kind::PgUp), key("\x1b[5@", Kind::PgUp),
-          key("\x1b[6~", Kind::PgDn), key("\x1b[6$", Kind::PgDn), key("\x1b[6;3~", Kind::PgDn),
+          key("\x1b[2~", Kind::Ins),
+          key("\x1b[2$", Kind::Ins),
+          key("\x1b[2;5~", Kind::Ins),
+          key("\x1b[3~", Kind::Del),
+          key("\x1b[3^", Kind::Del),
+          key("\x1b[3;2~", Kind::Del),
+          key("\x1b[5~", Kind::PgUp),
+          key("\x1b[5;5~", Kind::PgUp),
+          key("\x1b[5@", Kind::PgUp),
+          key("\x1b[6~", Kind::PgDn),
+          key("\x1b[6$", Kind::PgDn),
+          key("\x1b[6;3~", Kind::PgDn),
           // Keypad Enter in application mode.
           key("\x1bOM", Kind::Enter),
       },
@@ -99,18 +131,18 @@ TEST(KeyDecoder, EveryCommonFormOfTheEditingKeysIsThatKey) {
 TEST(KeyDecoder, FunctionKeysInEveryCommonForm) {
   expect_table(
       {
-          other("\x1bOP", code::function(1)),   other("\x1b[11~", code::function(1)),
-          other("\x1b[[A", code::function(1)),  other("\x1b[1;2P", code::function(1)),
-          other("\x1bO2P", code::function(1)),  other("\x1bOQ", code::function(2)),
-          other("\x1b[12~", code::function(2)), other("\x1b[[B", code::function(2)),
-          other("\x1bOR", code::function(3)),   other("\x1b[13~", code::function(3)),
-          other("\x1b[[C", code::function(3)),  other("\x1bOS", code::function(4)),
-          other("\x1b[14~", code::function(4)), other("\x1b[[D", code::function(4)),
+          other("\x1bOP", code::function(1)),    other("\x1b[11~", code::function(1)),
+          other("\x1b[[A", code::function(1)),   other("\x1b[1;2P", code::function(1)),
+          other("\x1bO2P", code::function(1)),   other("\x1bOQ", code::function(2)),
+          other("\x1b[12~", code::function(2)),  other("\x1b[[B", code::function(2)),
+          other("\x1bOR", code::function(3)),    other("\x1b[13~", code::function(3)),
+          other("\x1b[[C", code::function(3)),   other("\x1bOS", code::function(4)),
+          other("\x1b[14~", code::function(4)),  other("\x1b[[D", code::function(4)),
           other("\x1b[1;5S", code::function(4)), other("\x1b[15~", code::function(5)),
-          other("\x1b[[E", code::function(5)),  other("\x1b[17~", code::function(6)),
-          other("\x1b[18~", code::function(7)), other("\x1b[19~", code::function(8)),
-          other("\x1b[20~", code::function(9)), key("\x1b[21~", Kind::F10),
-          key("\x1b[21;2~", Kind::F10),         key("\x1b[21^", Kind::F10),
+          other("\x1b[[E", code::function(5)),   other("\x1b[17~", code::function(6)),
+          other("\x1b[18~", code::function(7)),  other("\x1b[19~", code::function(8)),
+          other("\x1b[20~", code::function(9)),  key("\x1b[21~", Kind::F10),
+          key("\x1b[21;2~", Kind::F10),          key("\x1b[21^", Kind::F10),
           other("\x1b[23~", code::function(11)), other("\x1b[24~", code::function(12)),
           other("\x1b[25~", code::function(13)), other("\x1b[34~", code::function(20)),
       },
@@ -120,20 +152,32 @@ TEST(KeyDecoder, FunctionKeysInEveryCommonForm) {
 TEST(KeyDecoder, ArrowsAndOtherSequencesAreOneKeyWithoutACharacter) {
   expect_table(
       {
-          other("\x1b[A", code::kUp), other("\x1bOA", code::kUp), other("\x1b[1;5A", code::kUp),
-          other("\x1b[a", code::kUp), other("\x1bOa", code::kUp), other("\x1b[B", code::kDown),
-          other("\x1bOB", code::kDown), other("\x1b[C", code::kRight),
-          other("\x1bOC", code::kRight), other("\x1b[D", code::kLeft),
-          other("\x1bOD", code::kLeft), other("\x1b[1;3D", code::kLeft),
-          other("\x1b[E", code::kKeypadCentre), other("\x1b[G", code::kKeypadCentre),
+          other("\x1b[A", code::kUp),
+          other("\x1bOA", code::kUp),
+          other("\x1b[1;5A", code::kUp),
+          other("\x1b[a", code::kUp),
+          other("\x1bOa", code::kUp),
+          other("\x1b[B", code::kDown),
+          other("\x1bOB", code::kDown),
+          other("\x1b[C", code::kRight),
+          other("\x1bOC", code::kRight),
+          other("\x1b[D", code::kLeft),
+          other("\x1bOD", code::kLeft),
+          other("\x1b[1;3D", code::kLeft),
+          other("\x1b[E", code::kKeypadCentre),
+          other("\x1b[G", code::kKeypadCentre),
           other("\x1b[Z", code::kBackTab),
           // Complete sequences of no known key.
-          other("\x1b[200~", code::kUnknownSequence), other("\x1b[9~", code::kUnknownSequence),
+          other("\x1b[200~", code::kUnknownSequence),
+          other("\x1b[9~", code::kUnknownSequence),
           other("\x1b[<0;3;4M", code::kUnknownSequence),
-          other("\x1b[?1;2c", code::kUnknownSequence), other("\x1b[[Z", code::kUnknownSequence),
+          other("\x1b[?1;2c", code::kUnknownSequence),
+          other("\x1b[[Z", code::kUnknownSequence),
           other("\x1b[27;5;13~", code::kUnknownSequence),
-          other("\x1b[2 q", code::kUnknownSequence), other("\x1bOx", code::kUnknownSequence),
-          other("\x1b[u", code::kUnknownSequence), other("\x1b[~", code::kUnknownSequence),
+          other("\x1b[2 q", code::kUnknownSequence),
+          other("\x1bOx", code::kUnknownSequence),
+          other("\x1b[u", code::kUnknownSequence),
+          other("\x1b[~", code::kUnknownSequence),
           // A byte that belongs to no sequence ends it and stays for the next key.
           first("\x1b[1\r", Key::other(code::kUnknownSequence), 3),
           first("\x1b[\x1b[A", Key::other(code::kUnknownSequence), 2),
@@ -149,10 +193,27 @@ TEST(KeyDecoder, ArrowsAndOtherSequencesAreOneKeyWithoutACharacter) {
 TEST(KeyDecoder, EscAndADigitIsThatFunctionKeyAndEscBeforeAnythingElseIsEsc) {
   expect_table(
       {
-          key("\x1b" "0", Kind::F10), other("\x1b" "1", code::function(1)),
-          other("\x1b" "9", code::function(9)),
-          first("\x1b" "a", Key::other(27), 1), first("\x1b" "\x1b", Key::other(27), 1),
-          first("\x1b" "\x1b[A", Key::other(27), 1), first("\x1b" "\r", Key::other(27), 1),
+          key("\x1b"
+              "0",
+              Kind::F10),
+          other("\x1b"
+                "1",
+                code::function(1)),
+          other("\x1b"
+                "9",
+                code::function(9)),
+          first("\x1b"
+                "a",
+                Key::other(27), 1),
+          first("\x1b"
+                "\x1b",
+                Key::other(27), 1),
+          first("\x1b"
+                "\x1b[A",
+                Key::other(27), 1),
+          first("\x1b"
+                "\r",
+                Key::other(27), 1),
           more("\x1b"),
       },
       false, TextEncoding::Utf8);
@@ -160,8 +221,8 @@ TEST(KeyDecoder, EscAndADigitIsThatFunctionKeyAndEscBeforeAnythingElseIsEsc) {
 }
 
 TEST(KeyDecoder, AnUnfinishedSequenceWaitsForMoreUntilNoMoreIsComing) {
-  const std::vector<std::string> unfinished = {"\x1b[", "\x1b[1", "\x1b[1;5", "\x1b[[",
-                                               "\x1bO", "\x1b[21", "\x1bO5", "\x1b[2 "};
+  const std::vector<std::string> unfinished = {"\x1b[", "\x1b[1",  "\x1b[1;5", "\x1b[[",
+                                               "\x1bO", "\x1b[21", "\x1bO5",   "\x1b[2 "};
   std::vector<Case> waiting;
   std::vector<Case> decided;
   for (const auto& bytes : unfinished) {
@@ -179,9 +240,15 @@ TEST(KeyDecoder, AnUnfinishedSequenceWaitsForMoreUntilNoMoreIsComing) {
 TEST(KeyDecoder, ControlCharacters) {
   expect_table(
       {
-          key("\x03", Kind::CtrlC), key("\x08", Kind::Backspace), key("\x7f", Kind::Backspace),
-          key("\r", Kind::Enter), key("\n", Kind::Enter), other("\t", 9), other("\x0c", 12),
-          other(std::string(1, '\0'), 0), other("\x1a", 26),
+          key("\x03", Kind::CtrlC),
+          key("\x08", Kind::Backspace),
+          key("\x7f", Kind::Backspace),
+          key("\r", Kind::Enter),
+          key("\n", Kind::Enter),
+          other("\t", 9),
+          other("\x0c", 12),
+          other(std::string(1, '\0'), 0),
+          other("\x1a", 26),
           first("\r\n", Key::of(Kind::Enter), 1),
       },
       false, TextEncoding::Utf8);
@@ -193,8 +260,7 @@ TEST(KeyDecoder, Utf8Text) {
           key("a", Key::character("a")), key(" ", Key::character(" ")),
           key("~", Key::character("~")), key("é", Key::character("é")),
           key("€", Key::character("€")), key("😀", Key::character("😀")),
-          first("é1", Key::character("é"), 2),
-          more("\xc3"), more("\xe2\x82"), more("\xf0\x9f\x98"),
+          first("é1", Key::character("é"), 2), more("\xc3"), more("\xe2\x82"), more("\xf0\x9f\x98"),
           // Bytes that are no UTF-8: a key with no character each.
           first("\xc3(", Key::other(0xC3), 1), other("\xff", 0xFF), other("\x80", 0x80),
           first("\xc0\xaf", Key::other(0xC0), 1), first("\xed\xa0\x80", Key::other(0xED), 1),
@@ -220,13 +286,26 @@ class CharacterType {
   bool ok_ = false;
 };
 
-TEST(KeyDecoder, InALocaleThatIsNotUtf8AByteItCannotReadIsAKeyWithNoCharacter) {
+// The key of a byte kept as the byte it is: a character of the private range for it.
+Key raw(unsigned char byte) {
+  std::string text;
+  utf8::append(text, kRawByteBase + byte);
+  return Key::character(text);
+}
+
+// Kept as the byte it is (a character of the private range that stands for it), so that
+// a name typed with it is the name on the disk.
+TEST(KeyDecoder, InALocaleThatIsNotUtf8AByteItCannotReadIsKeptAsThatByte) {
   CharacterType ascii("C");
   ASSERT_TRUE(ascii.ok());
   expect_table(
       {
-          key("a", Key::character("a")), other("\xe9", 0xE9), first("\xc3\xa9", Key::other(0xC3), 1),
-          key("\x1b[4~", Kind::End), key("\r", Kind::Enter),
+          key("a", Key::character("a")),
+          key("\xe9", raw(0xE9)),
+          first("\xc3\xa9", raw(0xC3), 1),
+          key("\x1b[4~", Kind::End),
+          key("\r", Kind::Enter),
+          other("\x01", 1),
       },
       false, TextEncoding::Locale);
 }
@@ -234,17 +313,28 @@ TEST(KeyDecoder, InALocaleThatIsNotUtf8AByteItCannotReadIsAKeyWithNoCharacter) {
 TEST(KeyDecoder, TheLocalesCharacterSetIsReadThroughTheLocale) {
   CharacterType utf8("C.UTF-8");
   ASSERT_TRUE(utf8.ok());
-  expect_table({key("é", Key::character("é")), more("\xc3"), other("\xff", 0xFF)}, false,
+  expect_table({key("é", Key::character("é")), more("\xc3"), key("\xff", raw(0xFF))}, false,
                TextEncoding::Locale);
 }
 
 TEST(KeyDecoder, AStreamOfKeysSplitsWhereEachKeyEnds) {
   const std::string stream =
-      "ab\x1b[4~\x1bOH\x1b[[E\x1b" "0é\r\x1b[1;5D\x1b" "x\x1b[200~\x7f";
-  const std::vector<std::string> expected = {
-      "text \"a\"", "text \"b\"", "End",       "Home",          "other " + std::to_string(code::function(5)),
-      "F10",        "text \"é\"", "Enter",     "other " + std::to_string(code::kLeft),
-      "other 27",   "text \"x\"", "other " + std::to_string(code::kUnknownSequence), "Backspace"};
+      "ab\x1b[4~\x1bOH\x1b[[E\x1b"
+      "0é\r\x1b[1;5D\x1b"
+      "x\x1b[200~\x7f";
+  const std::vector<std::string> expected = {"text \"a\"",
+                                             "text \"b\"",
+                                             "End",
+                                             "Home",
+                                             "other " + std::to_string(code::function(5)),
+                                             "F10",
+                                             "text \"é\"",
+                                             "Enter",
+                                             "other " + std::to_string(code::kLeft),
+                                             "other 27",
+                                             "text \"x\"",
+                                             "other " + std::to_string(code::kUnknownSequence),
+                                             "Backspace"};
   std::vector<std::string> keys;
   std::string_view rest = stream;
   while (!rest.empty()) {

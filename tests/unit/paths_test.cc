@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "key.h"
+#include "utf8.h"
+
 namespace korvanel {
 namespace {
 
@@ -61,6 +64,20 @@ TEST(PathMap, DirectoryWithAndWithoutSeparatorGiveTheSameFile) {
   EXPECT_EQ(with_separator("A:"), "A:\\");
   EXPECT_EQ(map.map(with_separator("C:\\DATA") + "SALES.DAT"),
             map.map(with_separator("C:\\DATA\\") + "SALES.DAT"));
+}
+
+// In a locale that is not UTF-8 a typed name becomes the locale's bytes: a byte typed
+// that the locale could not read is that byte again, so the name is the one on the disk.
+TEST(PathMap, NamesInTheLocalesCharacterSet) {
+  PathMap map("/start", "/home/u", {});
+  std::string typed = "C:\\T";
+  utf8::append(typed, kRawByteBase + 0xC3);
+  utf8::append(typed, kRawByteBase + 0xA9);
+  typed += ".DAT";
+  EXPECT_EQ(*map.map(typed), std::filesystem::path(std::string("/start/") + typed.substr(3)));
+  map.use_locale_names();  // in the "C" locale of the tests
+  EXPECT_EQ(*map.map(typed), std::filesystem::path("/start/T\xc3\xa9.DAT"));
+  EXPECT_EQ(*map.map("C:\\Té.DAT"), std::filesystem::path("/start/T?.DAT"));
 }
 
 TEST(PathMap, DriveCanBeSetElsewhere) {
