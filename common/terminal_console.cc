@@ -443,6 +443,11 @@ void TerminalConsole::repaint() {
   // reset (reverse on, then off, sends the reset) so that curses knows them again.
   vidattr(A_REVERSE);
   vidattr(A_NORMAL);
+  // Nor may it leave the terminal inserting what is drawn, or the cursor hidden: shown
+  // and hidden again through curses, the cursor is what curses takes it to be.
+  putp(present(exit_insert_mode) ? exit_insert_mode : "\033[4l");
+  curs_set(0);
+  curs_set(1);
   std::fflush(stdout);
   // Whatever the terminal shows now, the next refresh draws everything afresh.
   clearok(curscr, TRUE);

@@ -373,6 +373,23 @@ TEST(KeysE2e, CtrlLRedrawsTheScreenAsItStandsAndTakesNoKeyPosition) {
   EXPECT_EQ(t.cursor_shape(), CursorShape::Block);
 }
 
+// Another program may also leave the cursor hidden or the terminal inserting what is
+// written: after Ctrl+L the screen is drawn, and typed into, as the program means.
+TEST(KeysE2e, CtrlLAlsoUndoesModesAnotherProgramLeft) {
+  ScratchDir dir;
+  Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
+  t.type("a");
+  t.press(Key::Enter);
+  t.scribble("junk\033[?25l\033[4h");
+  t.press(Key::CtrlL);
+  EXPECT_TRUE(t.cursor_visible());
+  t.type("C:\\DATA");
+  t.press(Key::Enter);
+  t.type("SALES.DAT");
+  EXPECT_EQ(t.row(5), padded("Drive and Directory: C:\\DATA                     (ex: C:\\DATA)"));
+  EXPECT_EQ(t.row(8), padded("File Name: SALES   .DAT"));
+}
+
 TEST(MenuE2e, TheReplyStaysOnRowTwentyTwo) {
   ScratchDir dir;
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
