@@ -24,9 +24,13 @@ void add_to(App& app) {
   Console& console = app.console;
   const FileSpec spec = file_spec_form(app, kAddToHeading);
 
-  // A data file that cannot be read or may not be written is reported now, before
-  // anything is typed.
+  // A data file that cannot be read, holds a value that cannot be read, or may not be
+  // written is reported now, before anything is typed.
   check_changeable(app, spec.full_path);
+  help_line(console, messages::kCheckingFileHelp, true);
+  console.update();
+  DataReader values = open_data_file(app, spec.full_path);
+  while (!values.at_end()) values.read();
 
   const auto names = field_names_screen(app, kAddToHeading, spec.fields_per_record);
   ValueTable table(spec.fields_per_record);

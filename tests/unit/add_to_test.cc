@@ -72,17 +72,20 @@ TEST(AddTo, EndInTheReadyBoxWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(t.dir.path() / "DATA" / "DUMMY.DAT"));
 }
 
-// Values after a Ctrl+Z would be dropped by the copy: the write is the disk error.
-TEST(AddTo, ValuesAfterACtrlZAreADiskErrorAndTheFileStaysAsItWas) {
-  TestApp t;
-  const auto file = t.dir.path() / "DATA" / "SALES.DAT";
-  const std::string text = " 1\r\n 2\r\n 3\r\n\x1A 4\r\n 5\r\n 6\r\n";
-  write_file(file, text);
-  script(t.console, std::string(kForm) + "A<Enter>B<Enter>C<F10>7<Enter>8<Enter>9<Ins><F10>");
-  EXPECT_THROW(add_to(t.app), DiskError);
-  EXPECT_EQ(t.console.keys_left(), 0u);
-  EXPECT_EQ(file_text(file), text);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()), {}), 1);
+// A value that cannot be read (a word, values after a Ctrl+Z, which the copy would drop)
+// is reported before anything is typed, not after, when the typed records would be lost.
+TEST(AddTo, AValueThatCannotBeReadIsReportedBeforeAnythingIsTyped) {
+  for (const std::string text : {" 1\r\n 2\r\n 3\r\n\x1A 4\r\n 5\r\n 6\r\n",
+                                 " 1\r\n 2\r\nhello\r\n 3\r\n", "1.2.3\r\n"}) {
+    TestApp t;
+    const auto file = t.dir.path() / "DATA" / "SALES.DAT";
+    write_file(file, text);
+    script(t.console, std::string(kForm) + "A<Enter>B<Enter>C<F10>7<Enter>8<Enter>9<Ins><F10>");
+    EXPECT_THROW(add_to(t.app), DiskError);
+    EXPECT_EQ(t.console.keys_left(), 13u) << "no key after the form was read";
+    EXPECT_EQ(file_text(file), text);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()), {}), 1);
+  }
 }
 
 TEST(AddTo, InsOnAnUntouchedRecordAddsZerosToAnEmptyFile) {
