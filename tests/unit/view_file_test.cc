@@ -335,6 +335,20 @@ TEST(ViewFile, FileThatCannotBeOpenedIsTheDiskError) {
   EXPECT_EQ(t.console.beeps(), 2);
 }
 
+// Another program writing to the file while it is shown (cutting it short, here): the
+// pages known would show records it no longer holds, so the next page is the disk error.
+TEST(ViewFile, AFileWrittenToWhileShownIsTheDiskError) {
+  TestApp t;
+  const auto path = data_file(t, values_text(100));
+  // While the record number is typed.
+  t.console.on_wait([&](const MemoryConsole& c) {
+    if (c.keys_left() == 2) std::filesystem::resize_file(path, 20);
+  });
+  script(t.console, form(1) + "<PgDn><F10>50<F10>");
+  EXPECT_THROW(view_program(t.app), DiskError);
+  EXPECT_EQ(t.console.row_text(23).substr(0, 20), "Show Record Number: ");
+}
+
 TEST(ViewFile, TheFileIsOnlyRead) {
   auto owned = std::make_unique<FaultyFileSystem>();
   FaultyFileSystem& fs = *owned;

@@ -91,6 +91,7 @@ class Viewer {
  public:
   Viewer(Console& console, DataReader& data, std::string path, int fields)
       : console_(console),
+        data_(data),
         path_(std::move(path)),
         fields_(fields),
         column_width_(std::min(kWidestValueColumn, (kScreenColumns - kRecordWidth) / fields)),
@@ -193,7 +194,10 @@ class Viewer {
   }
 
   // Draws the page; a page that ends at a value that cannot be read ends the view there.
+  // A file written to since it was opened is the disk error: the pages known would show
+  // records it may no longer hold.
   void show(Page page) {
+    data_.expect_unchanged();
     page_ = std::move(page);
     new_screen(console_);
     console_.print_at(kPathRow, 1, path_);
@@ -248,6 +252,7 @@ class Viewer {
   }
 
   Console& console_;
+  DataReader& data_;
   std::string path_;
   int fields_;
   int column_width_;
