@@ -41,8 +41,9 @@ KORVANEL is a suite of keyboard-driven programs for text terminals that
 keep numeric data files: plain text, one number per line, read as records
 of one to five fields. The korvanel menu appends records typed on screen,
 deletes a range of records and lists directories; it starts the suite's
-other programs, which merge two data files, rename a file and write a
-back-up copy of a data file.
+other programs, which create a data file, show its records a page at a
+time, write and print a listing of it, merge two data files, rename a file
+and write a back-up copy of a data file.
 
 Paths are typed with drive letters, which environment variables map onto
 directories. A data file is only ever replaced whole, through a temporary
