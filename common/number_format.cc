@@ -111,7 +111,10 @@ std::uint32_t eight_digits(std::uint64_t values) {
 // Adds the run of digits at `p` to `digits` (which may wrap around: callers check
 // `count`), eight bytes at a time, and gives its end. The run must end before the
 // padding that parse_number is given.
-const char* read_digits(const char* p, std::uint64_t& digits, int& count) {
+// Always inlined: as a call of its own it would take a stack guard for `chunk`, in the
+// hottest loop of every copy.
+[[gnu::always_inline]] inline const char* read_digits(const char* p, std::uint64_t& digits,
+                                                     int& count) {
   static_assert(std::endian::native == std::endian::little);
   for (;;) {
     std::uint64_t chunk;
