@@ -184,7 +184,7 @@ TEST(ViewFile, PagingKeys) {
       {"<F10>25<F10>", kRecord17, "Records 17 to 32 of 40", 0},
       {"<F10>40<F10>", kRecord33, "Records 33 to 40 of 40", 0},
       {"<F10>41<F10><Del>1<F10>", kRecord1, "Records 1 to 16 of 40", 1},
-      {"<F10><F10>4<Enter>5<F10>", kRecord1, "Records 1 to 16 of 40", 1},
+      {"<F10><F10>", kRecord1, "Records 1 to 16 of 40", 0},  // no number: back to the page
       {"x<Enter><Ins><Del>1<F1>", kRecord1, "Records 1 to 16 of 40", 0},
   };
   for (const auto& row : table) {
@@ -213,6 +213,15 @@ TEST(ViewFile, RecordNumberAskedOnTheStatusRow) {
   EXPECT_EQ(trimmed_row(t.console, 24),
             "      <Del> Clear Field          <End> Recycle          <F10> Show Record");
   EXPECT_EQ(trimmed_row(t.console, 6), "          1                        1");
+
+  // F10 with no number typed (or one cleared) goes back to the page shown.
+  for (const char* keys : {"<PgDn><F10><F10>", "<PgDn><F10>5<Del><F10>"}) {
+    TestApp back;
+    data_file(back, values_text(40));
+    EXPECT_EQ(view(back, form(1) + keys).ending, Ending::WaitsForKey) << keys;
+    EXPECT_EQ(back.console.beeps(), 0) << keys;
+    EXPECT_EQ(trimmed_row(back.console, 23), "Records 17 to 32 of 40") << keys;
+  }
 
   for (const char* keys : {"<End>", "<F10><End>", "<F10>12<End>"}) {
     TestApp recycled;

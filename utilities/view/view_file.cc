@@ -243,7 +243,8 @@ class Viewer {
     RecordNumberField field(kStatusRow, static_cast<int>(kShowRecordLabel.size()) + 1);
     std::optional<Page> found;
     run_form(console_, {&field}, {}, [&]() -> std::optional<std::size_t> {
-      found = page_holding(field.value());
+      // F10 with no number typed goes back to the page shown.
+      found = field.value() == 0 ? std::optional<Page>(page_) : page_holding(field.value());
       if (found) return std::nullopt;
       console_.beep();
       return 0;
