@@ -17,6 +17,7 @@
 #include "expected_screens.h"
 #include "forms.h"
 #include "scratch_dir.h"
+#include "screen_checks.h"
 #include "terminal.h"
 #include "test_files.h"
 
@@ -31,12 +32,6 @@ using testing::write_file;
 
 // What an earlier program may have left: cursor keys and keypad in application mode.
 constexpr const char* kKeypadApplicationMode = "\033[?1h\033=";
-
-std::string padded(std::string_view text) {
-  std::string row(text);
-  row.resize(80, ' ');
-  return row;
-}
 
 // The parameter of the last cursor shape request (DECSCUSR, "ESC [ Ps SP q") the
 // terminal received, or "none".

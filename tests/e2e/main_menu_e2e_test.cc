@@ -12,6 +12,7 @@
 #include "expected_screens.h"
 #include "command.h"
 #include "scratch_dir.h"
+#include "screen_checks.h"
 #include "terminal.h"
 
 namespace korvanel::e2e {
@@ -22,30 +23,6 @@ namespace fs = std::filesystem;
 using testing::kMenuScreen;
 
 constexpr const char* kPleaseWait = "                                   Please wait";
-
-std::string padded(std::string_view text) {
-  std::string row(text);
-  row.resize(80, ' ');
-  return row;
-}
-
-// The cells of a rectangle that are not in the given colours, described; empty when all are.
-std::string cells_not_in(Terminal& t, int foreground, int background, int top, int bottom,
-                         int left = 1, int right = 80) {
-  std::string wrong;
-  for (int r = top; r <= bottom; ++r) {
-    for (int c = left; c <= right; ++c) {
-      const Cell cell = t.cell(r, c);
-      if (cell.foreground != foreground || cell.background != background || cell.bold) {
-        wrong += "(" + std::to_string(r) + "," + std::to_string(c) + ") '" + cell.text + "' " +
-                 std::to_string(cell.foreground) + " on " + std::to_string(cell.background) +
-                 (cell.bold ? " bold" : "") + "\n";
-        if (wrong.size() > 400) return wrong + "...";
-      }
-    }
-  }
-  return wrong;
-}
 
 void expect_menu_waiting_for_a_reply(Terminal& t) {
   EXPECT_EQ(t.screen(), kMenuScreen);

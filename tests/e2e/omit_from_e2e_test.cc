@@ -12,6 +12,7 @@
 #include "expected_screens.h"
 #include "forms.h"
 #include "scratch_dir.h"
+#include "screen_checks.h"
 #include "terminal.h"
 #include "test_files.h"
 
@@ -24,12 +25,6 @@ using testing::file_values;
 namespace fs = std::filesystem;
 
 constexpr const char* kMenuSelection = "Enter Selection: ";
-
-std::string padded(std::string_view text) {
-  std::string row(text);
-  row.resize(80, ' ');
-  return row;
-}
 
 // The values 1 to `count` in DATA/SALES.DAT under the directory korvanel starts in (C:).
 fs::path data_file(const ScratchDir& dir, int count) {

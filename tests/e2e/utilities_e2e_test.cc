@@ -14,6 +14,7 @@
 #include "command.h"
 #include "expected_screens.h"
 #include "scratch_dir.h"
+#include "screen_checks.h"
 #include "terminal.h"
 #include "test_files.h"
 
@@ -33,28 +34,6 @@ using testing::write_file;
 
 constexpr std::string_view kFormHelp =
     " <Enter> Next Field      <Del> Clear Field     <End> Recycle     <F10> Continue ";
-
-std::string padded(std::string_view text) {
-  std::string row(text);
-  row.resize(80, ' ');
-  return row;
-}
-
-// The cells of a rectangle that are not in the given colours, described; empty when all are.
-std::string cells_not_in(Terminal& t, int foreground, int background, int top, int bottom,
-                         int left = 1, int right = 80) {
-  std::string wrong;
-  for (int r = top; r <= bottom; ++r) {
-    for (int c = left; c <= right; ++c) {
-      const Cell cell = t.cell(r, c);
-      if (cell.foreground != foreground || cell.background != background || cell.bold) {
-        wrong += "(" + std::to_string(r) + "," + std::to_string(c) + ") ";
-        if (wrong.size() > 200) return wrong + "...";
-      }
-    }
-  }
-  return wrong;
-}
 
 // Fields typed with Enter between them, then F10.
 void fill(Terminal& t, const std::vector<std::string>& fields) {
