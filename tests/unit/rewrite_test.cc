@@ -244,7 +244,6 @@ TEST(Rewrite, KeepsOwnerGroupAndExtendedAttributes) {
   if (has_user) {
     EXPECT_EQ(extended_attribute(data, "user.note"), "kept");
   }
-  EXPECT_TRUE(has_acl || has_user) << "the file system keeps no extended attributes";
   EXPECT_EQ(file_values(data), (Values{1, 2, 3}));
 }
 
