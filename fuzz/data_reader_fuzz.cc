@@ -20,8 +20,11 @@
 #include "data_file.h"
 #include "fuzz_check.h"
 #include "number_format.h"
+#include "string_output.h"
 
 namespace {
+
+using korvanel::testing::StringOutput;
 
 using namespace korvanel;
 
@@ -41,22 +44,6 @@ class ChunkedInput : public InputFile {
   std::vector<size_t> chunks_;
   size_t next_ = 0;
   size_t at_ = 0;
-};
-
-class StringOutput : public OutputFile {
- public:
-  explicit StringOutput(std::string& text) : text_(text) {}
-  bool write(const char* data, size_t size) override {
-    text_.append(data, size);
-    return true;
-  }
-  bool sync() override { return true; }
-  bool close() override { return true; }
-  std::optional<FileStatus> status() override { return std::nullopt; }
-  bool set_attributes(const FileAttributes&) override { return true; }
-
- private:
-  std::string& text_;
 };
 
 // The values read (as bit patterns) up to the end or the first failure.

@@ -24,6 +24,7 @@ namespace {
 
 using testing::cells_not_in;
 using testing::directory_contents;
+using testing::expect_disk_error_changing_nothing;
 using testing::FaultyFileSystem;
 using testing::file_values;
 using testing::FileOp;
@@ -274,6 +275,7 @@ TEST(Backup, FailuresLeaveEveryFileAsItWas) {
     Contents files;
     std::string keys;
     std::optional<std::pair<FileOp, int>> fault = std::nullopt;
+    const char* read_only = nullptr;  // a file made read-only
   } table[] = {
       {"the data file is missing", {{"SALES.BAK", " 9\r\n"}}, backup_keys("SALES.DAT")},
       {"the directory is missing", usual, backup_keys("SALES.DAT", "C:\\ELSEWHERE")},
@@ -287,7 +289,8 @@ TEST(Backup, FailuresLeaveEveryFileAsItWas) {
       {"the back-up file cannot be made: a directory of that name",
        {{"SALES.DAT", " 1\r\n"}, {"SALES.BAK/IN", " 9\r\n"}},
        backup_keys("SALES.DAT")},
-      {"the back-up file cannot be made: it is read-only", usual, backup_keys("SALES.DAT")},
+      {"the back-up file cannot be made: it is read-only", usual, backup_keys("SALES.DAT"),
+       std::nullopt, "SALES.BAK"},
       {"a write that fails", usual, backup_keys("SALES.DAT"), std::pair{FileOp::write, 1}},
       {"the flush to the disk fails", usual, backup_keys("SALES.DAT"), std::pair{FileOp::sync, 1}},
   };
@@ -297,14 +300,8 @@ TEST(Backup, FailuresLeaveEveryFileAsItWas) {
     if (row.fault) owned->fail_at(row.fault->first, row.fault->second);
     TestApp t(std::move(owned));
     make_files(t, row.files);
-    if (std::string(row.what).ends_with("read-only")) {
-      ::chmod((t.dir.path() / "DATA" / "SALES.BAK").c_str(), 0444);
-    }
-    const Contents before = directory_contents(t.dir.path());
-    const ProgramRun run = run_scripted(t, backup_program, row.keys);
-    EXPECT_NE(run.waits.back().screen.find("D I S K   E R R O R !"), std::string::npos);
-    EXPECT_EQ(t.console.beeps(), 2);
-    EXPECT_EQ(directory_contents(t.dir.path()), before);
+    if (row.read_only) ::chmod((t.dir.path() / "DATA" / row.read_only).c_str(), 0444);
+    expect_disk_error_changing_nothing(t, backup_program, row.keys);
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "faulty_file_system.h"
 #include "messages.h"
+#include "expected_screens.h"
 #include "test_app.h"
 #include "test_files.h"
 
@@ -229,16 +230,7 @@ TEST(Create, TheDiskErrorBoxHasTheUtilitiesHelpLineAndAKeyBringsTheIntroductionB
   EXPECT_THROW(run_program(t.app, {"create", "", messages::kListingPressAnyKey, create_program}),
                CtrlCPressed);
   EXPECT_EQ(screens.with("D I S K"),
-            "\n\n\n\n\n\n"
-            "                        ╔════════════════════════════╗\n"
-            "                        ║                            ║\n"
-            "                        ║                            ║\n"
-            "                        ║   D I S K   E R R O R !    ║\n"
-            "                        ║                            ║\n"
-            "                        ║                            ║\n"
-            "                        ╚════════════════════════════╝\n"
-            "\n\n\n\n\n\n\n\n\n\n"
-            "           PRESS ANY KEY");
+            testing::kUtilityDiskError);
   EXPECT_EQ(screens.seen.back(), kIntroductionScreen);
   EXPECT_EQ(t.console.beeps(), 2);
 }

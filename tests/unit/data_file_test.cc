@@ -16,10 +16,13 @@
 
 #include "faulty_file_system.h"
 #include "number_format.h"
+#include "string_output.h"
 #include "test_app.h"
 
 namespace korvanel {
 namespace {
+
+using korvanel::testing::StringOutput;
 
 using testing::file_text;
 using testing::write_file;
@@ -49,23 +52,6 @@ class TextInput : public InputFile {
   std::string text_;
   size_t chunk_;
   size_t at_ = 0;
-};
-
-// What is written, kept in memory.
-class TextOutput : public OutputFile {
- public:
-  explicit TextOutput(std::string& text) : text_(text) {}
-  bool write(const char* data, size_t size) override {
-    text_.append(data, size);
-    return true;
-  }
-  bool sync() override { return true; }
-  bool close() override { return true; }
-  std::optional<FileStatus> status() override { return std::nullopt; }
-  bool set_attributes(const FileAttributes&) override { return true; }
-
- private:
-  std::string& text_;
 };
 
 // Every value of the text, end test before each read; nothing when a read fails.
@@ -388,12 +374,12 @@ TEST(DataWriter, CopyingWritesWhatFormattingWrites) {
   DiskErrorHandling errors;
   std::string copied, formatted;
   DataReader for_copy(errors, std::make_unique<TextInput>(text, kDataBufferSize));
-  TextOutput copied_file(copied);
+  StringOutput copied_file(copied);
   DataWriter copying(errors, copied_file);
   while (!for_copy.at_end()) copying.copy(for_copy);
   copying.finish();
   DataReader for_format(errors, std::make_unique<TextInput>(text, kDataBufferSize));
-  TextOutput formatted_file(formatted);
+  StringOutput formatted_file(formatted);
   DataWriter formatting(errors, formatted_file);
   while (!for_format.at_end()) formatting.write(for_format.read());
   formatting.finish();

@@ -10,6 +10,7 @@
 #include "messages.h"
 #include "program.h"
 #include "stand_in_spooler.h"
+#include "expected_screens.h"
 #include "test_app.h"
 #include "test_files.h"
 
@@ -231,16 +232,7 @@ TEST(List, AfterTheDiskErrorBoxAKeyBringsTheIntroductionBack) {
                MemoryConsole::ScriptEnded);
   ASSERT_GE(screens.size(), 2u);
   EXPECT_EQ(screens[screens.size() - 2],
-            "\n\n\n\n\n\n"
-            "                        ╔════════════════════════════╗\n"
-            "                        ║                            ║\n"
-            "                        ║                            ║\n"
-            "                        ║   D I S K   E R R O R !    ║\n"
-            "                        ║                            ║\n"
-            "                        ║                            ║\n"
-            "                        ╚════════════════════════════╝\n"
-            "\n\n\n\n\n\n\n\n\n\n"
-            "           PRESS ANY KEY");
+            testing::kUtilityDiskError);
   EXPECT_EQ(screens.back(), kIntroductionScreen);
   EXPECT_EQ(t.console.beeps(), 2);
   EXPECT_FALSE(t.app.disk_errors.armed());

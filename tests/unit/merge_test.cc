@@ -24,6 +24,7 @@ namespace {
 
 using testing::cells_not_in;
 using testing::directory_contents;
+using testing::expect_disk_error_changing_nothing;
 using testing::FaultyFileSystem;
 using testing::file_text;
 using testing::file_values;
@@ -249,6 +250,7 @@ TEST(Merge, FailuresLeaveEveryFileAsItWas) {
     Contents files;
     std::string keys;
     std::optional<std::pair<FileOp, int>> fault = std::nullopt;
+    const char* read_only = nullptr;  // a file made read-only
   } table[] = {
       {"File One missing", {{"TWO.DAT", " 2\r\n"}}, merge_keys("ONE.DAT", "TWO.DAT", "NEW.DAT")},
       {"File Two missing", {{"ONE.DAT", " 1\r\n"}}, merge_keys("ONE.DAT", "TWO.DAT", "NEW.DAT")},
@@ -272,7 +274,9 @@ TEST(Merge, FailuresLeaveEveryFileAsItWas) {
        merge_keys("ONE.DAT", "TWO.DAT", "NEW.DAT")},
       {"New File cannot be made: a file of that name that is read-only",
        {{"ONE.DAT", " 1\r\n"}, {"TWO.DAT", " 2\r\n"}, {"NEW.DAT", " 7\r\n"}},
-       merge_keys("ONE.DAT", "TWO.DAT", "NEW.DAT")},
+       merge_keys("ONE.DAT", "TWO.DAT", "NEW.DAT"),
+       std::nullopt,
+       "NEW.DAT"},
       {"a write that fails",
        {{"ONE.DAT", " 1\r\n"}, {"TWO.DAT", " 2\r\n"}, {"NEW.DAT", " 7\r\n"}},
        merge_keys("ONE.DAT", "TWO.DAT", "NEW.DAT"),
@@ -288,14 +292,8 @@ TEST(Merge, FailuresLeaveEveryFileAsItWas) {
     if (row.fault) owned->fail_at(row.fault->first, row.fault->second);
     TestApp t(std::move(owned));
     make_files(t, row.files);
-    if (std::string(row.what).ends_with("read-only")) {
-      ::chmod((t.dir.path() / "DATA" / "NEW.DAT").c_str(), 0444);
-    }
-    const Contents before = directory_contents(t.dir.path());
-    const ProgramRun run = run_scripted(t, merge_program, row.keys);
-    EXPECT_NE(run.waits.back().screen.find("D I S K   E R R O R !"), std::string::npos);
-    EXPECT_EQ(t.console.beeps(), 2);
-    EXPECT_EQ(directory_contents(t.dir.path()), before);
+    if (row.read_only) ::chmod((t.dir.path() / "DATA" / row.read_only).c_str(), 0444);
+    expect_disk_error_changing_nothing(t, merge_program, row.keys);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "messages.h"
 #include "program.h"
 #include "test_app.h"
+#include "test_files.h"
 
 namespace korvanel::testing {
 
@@ -70,6 +71,18 @@ inline ProgramRun run_scripted(TestApp& t, void (*first_screen)(App&), std::stri
   }
   t.console.on_wait(nullptr);
   return run;
+}
+
+// A program run over `keys` that ends in the disk error box (two beeps) and leaves every
+// file under the test's directory byte for byte as it was.
+inline void expect_disk_error_changing_nothing(TestApp& t, void (*first_screen)(App&),
+                                               std::string_view keys) {
+  const auto before = directory_contents(t.dir.path());
+  const ProgramRun run = run_scripted(t, first_screen, keys);
+  ASSERT_FALSE(run.waits.empty());
+  EXPECT_NE(run.waits.back().screen.find("D I S K   E R R O R !"), std::string::npos);
+  EXPECT_EQ(t.console.beeps(), 2);
+  EXPECT_EQ(directory_contents(t.dir.path()), before);
 }
 
 // A screen as MemoryConsole::screen() gives it, from texts placed at (row, column).
