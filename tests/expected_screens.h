@@ -98,4 +98,34 @@ inline constexpr const char* kUtilityDiskError =
     "\n\n\n\n\n\n\n\n\n\n"
     "           PRESS ANY KEY";
 
+// The introduction screens of List and View File, waiting for a reply.
+inline constexpr const char* kListIntroduction =
+    "\n"
+    "LIST\n"
+    "----\n"
+    "\n\n"
+    "This feature writes a listing of a NUMERIC, KORVANEL file\n"
+    "to a file of the same name with the extension LST, and\n"
+    "prints it when a printer is set up.\n"
+    "\n\n\n\n"
+    "                            C) Continue\n"
+    "\n\n"
+    "                            M) Return to Main Menu\n"
+    "\n\n\n\n\n"
+    "Enter Selection:";
+
+inline constexpr const char* kViewIntroduction =
+    "\n"
+    "VIEW\n"
+    "----\n"
+    "\n\n"
+    "This feature shows the records of a NUMERIC, KORVANEL file,\n"
+    "a page at a time. The file is NOT altered.\n"
+    "\n\n\n\n\n"
+    "                            C) Continue\n"
+    "\n\n"
+    "                            M) Return to Main Menu\n"
+    "\n\n\n\n\n"
+    "Enter Selection:";
+
 }  // namespace korvanel::testing

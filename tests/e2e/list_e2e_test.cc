@@ -21,21 +21,6 @@ namespace fs = std::filesystem;
 using testing::file_text;
 using testing::write_file;
 
-constexpr const char* kIntroduction =
-    "\n"
-    "LIST\n"
-    "----\n"
-    "\n\n"
-    "This feature writes a listing of a NUMERIC, KORVANEL file\n"
-    "to a file of the same name with the extension LST, and\n"
-    "prints it when a printer is set up.\n"
-    "\n\n\n\n"
-    "                            C) Continue\n"
-    "\n\n"
-    "                            M) Return to Main Menu\n"
-    "\n\n\n\n\n"
-    "Enter Selection:";
-
 constexpr const char* kResult =
     "\n\n\n\n\n\n"
     "        LISTING CREATED: C:\\DATA\\SALES.LST\n"
@@ -63,7 +48,7 @@ TEST(ListE2e, FromTheMenuToTheListingAndThePrinterAndBack) {
               .environment = {{"PATH", path}}});
   t.type("L");
   t.press(Key::Enter);
-  EXPECT_EQ(t.screen(), kIntroduction);
+  EXPECT_EQ(t.screen(), testing::kListIntroduction);
   t.type("c");
   t.press(Key::Enter);
   EXPECT_EQ(t.row(1).substr(0, 10), "LIST FILE ");
@@ -85,7 +70,7 @@ TEST(ListE2e, FromTheMenuToTheListingAndThePrinterAndBack) {
   EXPECT_EQ(file_text(dir.path() / "DATA" / "SALES.DAT"), " 1\r\n-2.5\r\n 3\r\n 4e+30\r\n");
 
   t.press(Key::Enter);
-  EXPECT_EQ(t.screen(), kIntroduction);
+  EXPECT_EQ(t.screen(), testing::kListIntroduction);
   t.type("M");
   t.press(Key::Enter);
   EXPECT_EQ(t.screen(), testing::kMenuScreen);

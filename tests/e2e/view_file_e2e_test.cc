@@ -20,20 +20,6 @@ namespace fs = std::filesystem;
 using testing::file_text;
 using testing::kMenuScreen;
 
-constexpr const char* kIntroduction =
-    "\n"
-    "VIEW\n"
-    "----\n"
-    "\n\n"
-    "This feature shows the records of a NUMERIC, KORVANEL file,\n"
-    "a page at a time. The file is NOT altered.\n"
-    "\n\n\n\n\n"
-    "                            C) Continue\n"
-    "\n\n"
-    "                            M) Return to Main Menu\n"
-    "\n\n\n\n\n"
-    "Enter Selection:";
-
 constexpr const char* kHelp =
     "  <PgDn> Next   <PgUp> Previous   <Home> First   <F10> Record   <End> Recycle   ";
 
@@ -69,7 +55,7 @@ TEST(ViewFileE2e, FromTheMenuThroughThePagesAndBackToTheMenu) {
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
   t.type("V");
   t.press(Key::Enter);
-  EXPECT_EQ(t.screen(), kIntroduction);
+  EXPECT_EQ(t.screen(), testing::kViewIntroduction);
   t.type("C");
   t.press(Key::Enter);
   EXPECT_EQ(t.row(1).substr(0, 9), "VIEW FILE");
@@ -98,7 +84,7 @@ TEST(ViewFileE2e, FromTheMenuThroughThePagesAndBackToTheMenu) {
   EXPECT_EQ(t.screen(), page(1, 16));
 
   t.press(Key::End);
-  EXPECT_EQ(t.screen(), kIntroduction);
+  EXPECT_EQ(t.screen(), testing::kViewIntroduction);
   t.type("M");
   t.press(Key::Enter);
   EXPECT_EQ(t.screen(), kMenuScreen);

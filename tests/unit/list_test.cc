@@ -27,21 +27,6 @@ using testing::write_file;
 using Lpstat = StandInSpooler::Lpstat;
 using Lp = StandInSpooler::Lp;
 
-constexpr std::string_view kIntroductionScreen =
-    "\n"
-    "LIST\n"
-    "----\n"
-    "\n\n"
-    "This feature writes a listing of a NUMERIC, KORVANEL file\n"
-    "to a file of the same name with the extension LST, and\n"
-    "prints it when a printer is set up.\n"
-    "\n\n\n\n"
-    "                            C) Continue\n"
-    "\n\n"
-    "                            M) Return to Main Menu\n"
-    "\n\n\n\n\n"
-    "Enter Selection:";
-
 constexpr std::string_view kFilledForm =
     "LIST FILE\n"
     "---------\n"
@@ -112,7 +97,7 @@ TEST(List, IntroductionAndForm) {
   const Outcome r = run(t, std::string(kFilled));
   ASSERT_EQ(r.ending, Ending::WaitsForKey);
   ASSERT_GE(r.screens.size(), 2u);
-  EXPECT_EQ(r.screens[0], kIntroductionScreen);
+  EXPECT_EQ(r.screens[0], testing::kListIntroduction);
   EXPECT_EQ(t.console.screen(), kFilledForm);
   // The one cell of Fields per Record is full: the block cursor stands right of it.
   EXPECT_EQ(t.console.cursor_row(), 13);
@@ -233,7 +218,7 @@ TEST(List, AfterTheDiskErrorBoxAKeyBringsTheIntroductionBack) {
   ASSERT_GE(screens.size(), 2u);
   EXPECT_EQ(screens[screens.size() - 2],
             testing::kUtilityDiskError);
-  EXPECT_EQ(screens.back(), kIntroductionScreen);
+  EXPECT_EQ(screens.back(), testing::kListIntroduction);
   EXPECT_EQ(t.console.beeps(), 2);
   EXPECT_FALSE(t.app.disk_errors.armed());
   EXPECT_FALSE(fs::exists(t.dir.path() / "DATA" / "SALES.LST"));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "control_flow.h"
+#include "expected_screens.h"
 #include "faulty_file_system.h"
 #include "messages.h"
 #include "program.h"
@@ -74,20 +75,6 @@ std::string trimmed_row(const MemoryConsole& console, int row) {
   return text.erase(text.find_last_not_of(' ') + 1);
 }
 
-constexpr const char* kIntroductionScreen =
-    "\n"
-    "VIEW\n"
-    "----\n"
-    "\n\n"
-    "This feature shows the records of a NUMERIC, KORVANEL file,\n"
-    "a page at a time. The file is NOT altered.\n"
-    "\n\n\n\n\n"
-    "                            C) Continue\n"
-    "\n\n"
-    "                            M) Return to Main Menu\n"
-    "\n\n\n\n\n"
-    "Enter Selection:";
-
 constexpr const char* kFormScreen =
     "VIEW FILE\n"
     "---------\n"
@@ -108,8 +95,8 @@ TEST(ViewFile, IntroductionAndForm) {
   Viewed run = view(t, "x<Enter>C<Enter>");
   // The screen, with the reply typed, again, with C typed, the form.
   ASSERT_EQ(run.screens.size(), 5u);
-  EXPECT_EQ(run.screens[0], kIntroductionScreen);
-  EXPECT_EQ(run.screens[2], kIntroductionScreen);
+  EXPECT_EQ(run.screens[0], testing::kViewIntroduction);
+  EXPECT_EQ(run.screens[2], testing::kViewIntroduction);
   EXPECT_EQ(run.screens[4], kFormScreen);
   EXPECT_EQ(t.console.cursor_row(), 6);
   EXPECT_EQ(t.console.cursor_column(), 47);
@@ -340,7 +327,7 @@ TEST(ViewFile, FileThatCannotBeOpenedIsTheDiskError) {
   script(t.console, form(1) + "k");
   EXPECT_THROW(run_program(t.app, {"display", "", messages::kListingPressAnyKey, view_program}),
                MemoryConsole::ScriptEnded);
-  EXPECT_EQ(t.console.screen(), kIntroductionScreen);
+  EXPECT_EQ(t.console.screen(), testing::kViewIntroduction);
   EXPECT_EQ(t.console.beeps(), 2);
 }
 
