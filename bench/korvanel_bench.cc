@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
       const PathMap paths(file.parent_path(), "", {});
       Storage storage{*files, paths};
       std::filesystem::remove(file);  // a file from an earlier run
-      auto directory = files->open_directory(file.parent_path());
+      auto directory = files->open_directory(file.parent_path(), Purpose::Write);
       auto output = directory ? directory->create_new(file.filename().string(), 0644) : nullptr;
       if (!output) storage.disk_errors.fail();
       DataWriter writer(storage.disk_errors, *output);

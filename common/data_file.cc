@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "number_format.h"
+#include "safe_replacement.h"
 
 namespace korvanel {
 namespace {
@@ -165,10 +166,14 @@ void DataWriter::finish() {
   if (!file_->sync()) errors_->fail();
 }
 
-DataReader open_data_file(const Storage& storage, std::string_view full_path) {
+DataReader open_data_file(Storage& storage, std::string_view full_path) {
   const auto path = storage.paths.map(full_path);
   if (!path) storage.disk_errors.fail();
-  auto file = storage.files.open_read(*path);
+  std::string name;
+  auto directory = storage.files.locate(*path, name, Purpose::Read);
+  if (!directory) storage.disk_errors.fail();
+  finish_interrupted_overwrite(storage, *directory, name, false);
+  auto file = directory->open_read(name);
   if (!file) storage.disk_errors.fail();
   return DataReader(storage.disk_errors, std::move(file));
 }

@@ -98,8 +98,9 @@ class DataWriter {
   char* pos_;
 };
 
-// Opens a data file by its typed path text ("C:\DATA\SALES.") for reading from the start.
-// A drive that is not ready or a file that cannot be opened is a disk error.
-DataReader open_data_file(const Storage& storage, std::string_view full_path);
+// Opens a data file by its typed path text ("C:\DATA\SALES.") for reading from the start,
+// links followed; an overwrite of it that a killed program left unfinished is finished
+// first. A drive that is not ready or a file that cannot be opened is a disk error.
+DataReader open_data_file(Storage& storage, std::string_view full_path);
 
 }  // namespace korvanel

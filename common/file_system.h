@@ -17,9 +17,12 @@
 // any single operation fail. Paths here are Linux paths (see PathMap). Failures are
 // values (false, nullptr, nullopt); the callers turn them into the disk error.
 //
-// Paths given here are opened by the kernel, links followed with its own protections
-// (a link planted in a sticky directory is refused, as everywhere on the system). Once a
-// directory is open, the files in it are reached by name through it, links not
+// A path is reached for one of two purposes. To read, the kernel follows the links, as
+// for any program. To write, the path is walked here one name at a time and a symbolic
+// link is followed only where it belongs to the user running the program or to root:
+// another user's link, planted at the name or anywhere on the way, cannot lead the
+// program to write where its user did not mean to, whatever the kernel's settings. Once
+// a directory is open, the files in it are reached by name through it, links not
 // followed, so nothing can be swapped in underneath while it is worked on.
 namespace korvanel {
 
@@ -38,6 +41,8 @@ struct FileStatus {
   off_t size = 0;
   timespec modified{};
   nlink_t links = 0;
+  bool append_only = false;  // the file system's own flags: no write but at the end,
+  bool immutable = false;    // or none at all
 
   bool is_regular() const { return S_ISREG(mode); }
   bool is_link() const { return S_ISLNK(mode); }
@@ -79,13 +84,23 @@ class OutputFile {
  public:
   virtual ~OutputFile() = default;
   virtual bool write(const char* data, size_t size) = 0;
+  // Cuts the file (or extends it with zeros) to `size` bytes.
+  virtual bool truncate(off_t size) = 0;
+  // Takes room on the disk for `size` bytes from the start, its size and contents as they
+  // are, so that writing them cannot run out of space half way; true also where the file
+  // system takes no such reservation.
+  virtual bool reserve(off_t size) = 0;
   // Flushes the contents to the disk (fsync).
   virtual bool sync() = 0;
   virtual bool close() = 0;
   virtual std::optional<FileStatus> status() = 0;
+  // Its permission bits, owner, group and extended attributes as they are now.
+  virtual std::optional<FileAttributes> attributes() = 0;
   // Gives the file the permission bits (which must take) and, as far as the process and
   // the file system allow, the owner, group and extended attributes.
   virtual bool set_attributes(const FileAttributes& attributes) = 0;
+  // Only the permission bits.
+  virtual bool set_mode(mode_t mode) = 0;
 };
 
 struct DirectoryEntry {
@@ -109,10 +124,14 @@ class Directory {
   // Opens a regular file for reading; anything else (a link, a directory, a pipe, a
   // device) is refused rather than followed or waited on.
   virtual std::unique_ptr<InputFile> open_read(std::string_view name) = 0;
-  // Whether this process may put a new file under `name`: make a file in this directory
-  // and rename it there (the directory's permissions, a sticky directory's owners, a
-  // read-only file system) and, where a file has the name, write that file (its
-  // permission bits, its access control list).
+  // Opens the regular file under `name` for writing in place, from its first byte, its
+  // contents as they are (a link is not followed).
+  virtual std::unique_ptr<OutputFile> open_write(std::string_view name) = 0;
+  // Whether this process may put new contents under `name`: make a file in this
+  // directory (its permissions, its flags, a read-only file system) and, where a file has
+  // the name, write that file (its permission bits, its access control list, its
+  // append-only or immutable flag). A file with more than one link counts as written in
+  // place, which another user may not have led it to (see may_keep_links).
   virtual bool may_replace(std::string_view name) = 0;
   // A new file in this directory with no name at all, so that nothing is left behind if
   // the program is killed; nothing when the file system cannot make one.
@@ -131,23 +150,33 @@ class Directory {
   virtual std::optional<std::vector<DirectoryEntry>> list() = 0;
 };
 
+// What a path is reached for (see the top of this file).
+enum class Purpose { Read, Write };
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // Opens a regular file for reading.
-  virtual std::unique_ptr<InputFile> open_read(const std::filesystem::path& path) = 0;
-  virtual std::unique_ptr<Directory> open_directory(const std::filesystem::path& path) = 0;
+  virtual std::unique_ptr<Directory> open_directory(const std::filesystem::path& path,
+                                                    Purpose purpose) = 0;
   // The directory a path's file really lies in, links followed, and the file's name
   // there; for a path where no file is, its parent directory and last name. Nothing
-  // when that directory cannot be opened.
+  // when that directory cannot be opened, or, to write, when a link on the way is not
+  // the user's own or root's.
   virtual std::unique_ptr<Directory> locate(const std::filesystem::path& path,
-                                            std::string& name) = 0;
-  // Gives a file a new name, never over an existing file.
-  virtual bool rename_no_replace(const std::filesystem::path& from,
-                                 const std::filesystem::path& to) = 0;
+                                            std::string& name, Purpose purpose) = 0;
 };
 
-// The real file system, through POSIX calls.
+// The real file system, through POSIX calls. To write, it follows the links of `user`
+// and of root.
+std::unique_ptr<FileSystem> make_posix_file_system(uid_t user);
+// As the user the process runs as (its effective user).
 std::unique_ptr<FileSystem> make_posix_file_system();
+
+// Whether a file with more than one link, under a name in `directory`, may be written
+// in place by `user`: where the kernel does not protect hard links, another user who may
+// write the directory could have linked any file there; only a directory no one else
+// may write leaves the name to the user.
+bool may_keep_links(const FileStatus& file, const FileStatus& directory, uid_t user,
+                    bool kernel_protects_hard_links);
 
 }  // namespace korvanel

@@ -1,15 +1,21 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <poll.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <deque>
+#include <fstream>
 #include <string>
+#include <utility>
 
 #include "file_system.h"
 #include "signals.h"
@@ -37,6 +43,25 @@ std::optional<FileStatus> fd_status(int fd) {
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0) return std::nullopt;
   return status_of(st);
+}
+
+// The append-only and immutable flags of an open file or directory; a file system that
+// keeps no such flags has none set.
+void read_flags(int fd, FileStatus& status) {
+  int flags = 0;
+  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) return;
+  status.append_only = (flags & FS_APPEND_FL) != 0;
+  status.immutable = (flags & FS_IMMUTABLE_FL) != 0;
+}
+
+// Whether the kernel lets a user link only files they may write (fs.protected_hardlinks).
+bool kernel_protects_hard_links() {
+  static const bool protects = [] {
+    std::ifstream setting("/proc/sys/fs/protected_hardlinks");
+    int value = 0;
+    return static_cast<bool>(setting >> value) && value != 0;
+  }();
+  return protects;
 }
 
 std::string fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
@@ -98,6 +123,13 @@ std::vector<ExtendedAttribute> extended_attributes(int fd) {
   return result;
 }
 
+std::optional<FileAttributes> attributes_of(int fd) {
+  const auto s = fd_status(fd);
+  if (!s) return std::nullopt;
+  return FileAttributes{static_cast<mode_t>(s->mode & 07777), s->owner, s->group,
+                        extended_attributes(fd)};
+}
+
 class PosixInput : public InputFile {
  public:
   explicit PosixInput(int fd) : fd_(fd) {}
@@ -107,12 +139,7 @@ class PosixInput : public InputFile {
   }
   bool seek(off_t offset) override { return ::lseek(fd_, offset, SEEK_SET) == offset; }
   std::optional<FileStatus> status() override { return fd_status(fd_); }
-  std::optional<FileAttributes> attributes() override {
-    const auto s = status();
-    if (!s) return std::nullopt;
-    return FileAttributes{static_cast<mode_t>(s->mode & 07777), s->owner, s->group,
-                          extended_attributes(fd_)};
-  }
+  std::optional<FileAttributes> attributes() override { return attributes_of(fd_); }
 
  private:
   int fd_;
@@ -136,8 +163,17 @@ class PosixOutput : public OutputFile {
     }
     return true;
   }
+  bool truncate(off_t size) override {
+    return retried([&] { return ::ftruncate(fd_, size); }) == 0;
+  }
+  bool reserve(off_t size) override {
+    if (size == 0 || ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, size) == 0) return true;
+    return errno == EOPNOTSUPP || errno == ENOSYS;
+  }
   bool sync() override { return ::fsync(fd_) == 0; }
   std::optional<FileStatus> status() override { return fd_status(fd_); }
+  std::optional<FileAttributes> attributes() override { return attributes_of(fd_); }
+  bool set_mode(mode_t mode) override { return ::fchmod(fd_, mode) == 0; }
   bool close() override {
     const int fd = fd_;
     fd_ = -1;
@@ -169,7 +205,7 @@ class PosixOutput : public OutputFile {
 
 class PosixDirectory : public Directory {
  public:
-  explicit PosixDirectory(int fd) : fd_(fd) {}
+  PosixDirectory(int fd, uid_t user) : fd_(fd), user_(user) {}
   ~PosixDirectory() override { ::close(fd_); }
 
   Hold hold(std::chrono::milliseconds timeout) override {
@@ -203,26 +239,46 @@ class PosixDirectory : public Directory {
     return std::make_unique<PosixInput>(fd);
   }
 
-  bool may_replace(std::string_view name) override {
-    if (::faccessat(fd_, ".", W_OK | X_OK, AT_EACCESS) != 0) return false;
-    const auto file = status(name);
-    if (!file) return true;
-    // Root may write anything: a file without a single write bit is still read-only.
-    if ((file->mode & 0222) == 0 ||
-        ::faccessat(fd_, std::string(name).c_str(), W_OK, AT_EACCESS) != 0) {
-      return false;
+  std::unique_ptr<OutputFile> open_write(std::string_view name) override {
+    const int fd = retried([&] {
+      return ::openat(fd_, std::string(name).c_str(),
+                      O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    });
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return nullptr;
     }
-    // In a sticky directory (as /tmp is) only the file's or the directory's owner may
-    // rename over it.
-    const auto self = status(".");
-    const uid_t me = ::geteuid();
-    return !self || (self->mode & S_ISVTX) == 0 || me == 0 || file->owner == me ||
-           self->owner == me;
+    return std::make_unique<PosixOutput>(fd);
   }
 
+  bool may_replace(std::string_view name) override {
+    auto self = fd_status(fd_);
+    if (!self) return false;
+    read_flags(fd_, *self);
+    // A new file is made here, and its name given and taken away again.
+    if (self->append_only || self->immutable ||
+        ::faccessat(fd_, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+      return false;
+    }
+    const std::string n(name);
+    const int fd = ::openat(fd_, n.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    auto file = fd_status(fd);
+    if (file) read_flags(fd, *file);
+    ::close(fd);
+    // Root may write anything: a file without a single write bit is still read-only. An
+    // append-only file would take the new records only to lose them at the end.
+    return file && file->is_regular() && (file->mode & 0222) != 0 && !file->append_only &&
+           !file->immutable && ::faccessat(fd_, n.c_str(), W_OK, AT_EACCESS) == 0 &&
+           may_keep_links(*file, *self, user_, kernel_protects_hard_links());
+  }
+
+  // Opened for reading too: a new file's contents may be copied into another in place.
   std::unique_ptr<OutputFile> create_unnamed(mode_t mode) override {
     const int fd =
-        retried([&] { return ::openat(fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
+        retried([&] { return ::openat(fd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode); });
     if (fd < 0) return nullptr;
     return std::make_unique<PosixOutput>(fd);
   }
@@ -230,7 +286,7 @@ class PosixDirectory : public Directory {
   std::unique_ptr<OutputFile> create_new(std::string_view name, mode_t mode) override {
     const std::string n(name);
     const int fd = retried([&] {
-      return ::openat(fd_, n.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      return ::openat(fd_, n.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     });
     if (fd < 0) return nullptr;
     // The umask must not narrow the bits asked for.
@@ -297,42 +353,178 @@ class PosixDirectory : public Directory {
 
  private:
   int fd_;
+  uid_t user_;
 };
 
-std::unique_ptr<Directory> open_directory_at(const std::filesystem::path& path) {
-  const int fd = retried([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (fd < 0) return nullptr;
-  return std::make_unique<PosixDirectory>(fd);
+// A descriptor closed when it goes out of scope.
+class Owned {
+ public:
+  explicit Owned(int fd = -1) : fd_(fd) {}
+  ~Owned() { reset(); }
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// The names of a path, in order; empty names and "." stand for nothing.
+std::deque<std::string> names_of(std::string_view path) {
+  std::deque<std::string> names;
+  size_t at = 0;
+  while (at <= path.size()) {
+    size_t end = path.find('/', at);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view name = path.substr(at, end - at);
+    if (!name.empty() && name != ".") names.emplace_back(name);
+    at = end + 1;
+  }
+  return names;
 }
+
+// As the kernel allows: a path that keeps leading on through links is refused.
+constexpr int kMostLinks = 40;
+
+// A path walked one name at a time from the root (or the current directory), the kernel
+// following no link on its own: a symbolic link is followed here only where it belongs
+// to `user` or to root. Every name is opened relative to the directory before it and the
+// link's owner and target are read from what was opened, so nothing can be swapped in
+// between the look and the step.
+class Walk {
+ public:
+  explicit Walk(uid_t user) : user_(user) {}
+
+  // The directory the path names, opened.
+  std::unique_ptr<Directory> directory(const std::filesystem::path& path) {
+    if (!start(path.string())) return nullptr;
+    while (!names_.empty()) {
+      if (!step()) return nullptr;
+    }
+    return opened();
+  }
+
+  // The directory the path's last name lies in, and that name; a link there is followed
+  // like the others. Where nothing has the name, its directory and the name; where a link
+  // there leads to nothing, the link's own.
+  std::unique_ptr<Directory> locate(const std::filesystem::path& path, std::string& name) {
+    if (!start(path.string()) || names_.empty()) return nullptr;
+    Owned link_at;
+    std::string link_name;
+    for (;;) {
+      if (names_.size() > 1) {
+        if (!step()) return nullptr;
+        continue;
+      }
+      const std::string last = names_.front();
+      if (last == "..") return nullptr;
+      Owned fd(::openat(at_.get(), last.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+      if (fd.get() < 0) {
+        if (errno != ENOENT) return nullptr;
+        if (!link_name.empty()) {
+          at_.reset(link_at.release());
+          name = link_name;
+          return opened();
+        }
+      } else {
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0) return nullptr;
+        if (S_ISLNK(st.st_mode)) {
+          if (link_name.empty()) {
+            link_at.reset(::dup(at_.get()));
+            link_name = last;
+          }
+          names_.pop_front();
+          if (!follow(fd.get(), st)) return nullptr;
+          continue;
+        }
+      }
+      name = last;
+      return opened();
+    }
+  }
+
+ private:
+  bool start(const std::string& path) {
+    names_ = names_of(path);
+    at_.reset(::open(path.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return at_.get() >= 0;
+  }
+
+  // Takes the first name: into a directory, or along a link.
+  bool step() {
+    const std::string name = names_.front();
+    names_.pop_front();
+    const int flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+    Owned fd(::openat(at_.get(), name.c_str(), flags));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode)) return follow(fd.get(), st);
+    if (!S_ISDIR(st.st_mode)) return false;
+    at_.reset(fd.release());
+    return true;
+  }
+
+  // The link `fd` (its status `st`) leads on: its names go before the rest.
+  bool follow(int fd, const struct stat& st) {
+    if ((st.st_uid != user_ && st.st_uid != 0) || ++links_ > kMostLinks) return false;
+    char target[PATH_MAX];
+    const ssize_t n = ::readlinkat(fd, "", target, sizeof target);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof target) return false;
+    const std::string_view text(target, static_cast<size_t>(n));
+    auto names = names_of(text);
+    names_.insert(names_.begin(), names.begin(), names.end());
+    if (text.starts_with('/')) at_.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return at_.get() >= 0;
+  }
+
+  std::unique_ptr<Directory> opened() {
+    const int fd = retried([&] { return ::openat(at_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixDirectory>(fd, user_);
+  }
+
+  uid_t user_;
+  Owned at_;
+  std::deque<std::string> names_;
+  int links_ = 0;
+};
 
 class PosixFileSystem : public FileSystem {
  public:
-  std::unique_ptr<InputFile> open_read(const std::filesystem::path& path) override {
-    const int fd = open_regular(AT_FDCWD, path.c_str(), 0);
+  explicit PosixFileSystem(uid_t user) : user_(user) {}
+
+  std::unique_ptr<Directory> open_directory(const std::filesystem::path& path,
+                                            Purpose purpose) override {
+    if (purpose == Purpose::Write) return Walk(user_).directory(path);
+    const int fd = retried([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (fd < 0) return nullptr;
-    return std::make_unique<PosixInput>(fd);
+    return std::make_unique<PosixDirectory>(fd, user_);
   }
 
-  std::unique_ptr<Directory> open_directory(const std::filesystem::path& path) override {
-    return open_directory_at(path);
-  }
-
-  std::unique_ptr<Directory> locate(const std::filesystem::path& path, std::string& name) override {
+  std::unique_ptr<Directory> locate(const std::filesystem::path& path, std::string& name,
+                                    Purpose purpose) override {
     if (!path.has_filename()) return nullptr;
-    // The kernel follows the links, with its protections; where the file really lies
-    // is then read from what it opened.
+    if (purpose == Purpose::Write) return Walk(user_).locate(path, name);
+    // The kernel follows the links; where the file really lies is then read from what it
+    // opened.
     const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
     if (fd < 0) {
       if (errno != ENOENT) return nullptr;
       name = path.filename().string();
-      return open_directory_at(path.has_parent_path() ? path.parent_path() : ".");
+      return open_directory(path.has_parent_path() ? path.parent_path() : ".", purpose);
     }
     const auto opened = fd_status(fd);
     std::error_code ec;
     const std::filesystem::path real = std::filesystem::read_symlink(fd_path(fd), ec);
     ::close(fd);
     if (!opened || ec || !real.is_absolute() || !real.has_filename()) return nullptr;
-    auto directory = open_directory_at(real.parent_path());
+    auto directory = open_directory(real.parent_path(), purpose);
     if (!directory) return nullptr;
     // Still the file that was opened: not renamed or replaced meanwhile.
     const auto there = directory->status(real.filename().string());
@@ -341,14 +533,24 @@ class PosixFileSystem : public FileSystem {
     return directory;
   }
 
-  bool rename_no_replace(const std::filesystem::path& from,
-                         const std::filesystem::path& to) override {
-    return rename_no_replace_at(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
-  }
+ private:
+  uid_t user_;
 };
 
 }  // namespace
 
-std::unique_ptr<FileSystem> make_posix_file_system() { return std::make_unique<PosixFileSystem>(); }
+bool may_keep_links(const FileStatus& file, const FileStatus& directory, uid_t user,
+                    bool kernel_protects_hard_links) {
+  if (file.links <= 1 || kernel_protects_hard_links) return true;
+  return (directory.owner == user || directory.owner == 0) && (directory.mode & 022) == 0;
+}
+
+std::unique_ptr<FileSystem> make_posix_file_system(uid_t user) {
+  return std::make_unique<PosixFileSystem>(user);
+}
+
+std::unique_ptr<FileSystem> make_posix_file_system() {
+  return make_posix_file_system(::geteuid());
+}
 
 }  // namespace korvanel

@@ -9,7 +9,7 @@ void check_changeable(Storage& storage, std::string_view full_path) {
   const auto path = storage.paths.map(full_path);
   if (!path) storage.disk_errors.fail();
   std::string name;
-  const auto directory = storage.files.locate(*path, name);
+  const auto directory = storage.files.locate(*path, name, Purpose::Write);
   if (!directory || !directory->may_replace(name) || !directory->open_read(name)) {
     storage.disk_errors.fail();
   }

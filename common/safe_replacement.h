@@ -10,24 +10,36 @@
 
 namespace korvanel {
 
-// Puts a new file in place of another, or under a new name, so that no one ever sees it
-// half written and a failure at any step leaves every file as it was. Every program that
-// writes a file does it this way:
+// Puts new contents in place of a file, or under a new name, so that no one ever sees
+// them half written and a failure at any step leaves every file as it was. Every program
+// that writes a file does it this way:
 //
 //   SafeReplacement replacement(storage, "C:\\DATA\\SALES.BAK", "BAK");
-//       // arms the disk error handling, finds the directory (links followed) and waits
-//       // for its hold: programs replacing files in one directory take turns
+//       // arms the disk error handling, finds the directory (links followed only where
+//       // they are the user's own or root's), waits for its hold (programs changing
+//       // files in one directory take turns) and finishes an overwrite a killed program
+//       // left there
 //   OutputFile& file = replacement.begin(attributes);
 //       // the new contents' file, with no name yet
 //   ... write it; DataWriter::finish() flushes it to the disk ...
 //   replacement.commit(SafeReplacement::Commit::Replace);
-//       // checks that nothing was swapped in meanwhile, puts the file in place in one
-//       // atomic step, and syncs the directory
+//       // checks that nothing was swapped in meanwhile and puts the contents in place
 //
 // Leaving the scope without commit() rolls back: the new file goes, nothing else is
 // touched. Every failure is the disk error. The hold is kept until the end of the scope.
 //
-// The new file has no name while it is written where the file system can make such a
+// The new file takes the old one's place by a rename, in one atomic step, where it keeps
+// everything of the old file: its owner, group, permission bits and every extended
+// attribute, and no other name leads to the old file. Where it cannot (a co-worker's
+// file the process may write but not give away, an attribute only root may set, a second
+// hard link, a sticky directory), the old file itself is overwritten instead: the new
+// contents, complete and on the disk, first take a name of their own (DUMMY.NEW and the
+// old file's inode number), then are copied over the old file from its first byte, which
+// is cut to their length and flushed, and the copy goes. A program killed during that
+// leaves the copy, and the next program of the suite that opens the file finishes the
+// overwrite before anything else.
+//
+// While it is written the new file has no name where the file system can make such a
 // file, so a killed program leaves nothing behind; elsewhere it is written under a name
 // that cannot be guessed, DUMMY, a point and `temporary_extension` (three capital
 // letters) followed by a random tag, and the next replacement in that directory clears
@@ -36,7 +48,7 @@ namespace korvanel {
 class SafeReplacement {
  public:
   enum class Commit {
-    Replace,    // the new file takes the place of the one there when the hold was taken
+    Replace,    // the new contents take the place of the file there when the hold was taken
     NoReplace,  // a file there is a failure: nothing is replaced
   };
 
@@ -53,11 +65,11 @@ class SafeReplacement {
   const std::optional<FileStatus>& target() const { return target_; }
 
   // Creates the file for the new contents. It is given `attributes` when it is put in
-  // place.
+  // place by a rename.
   OutputFile& begin(const FileAttributes& attributes);
-  // Puts the new file in place, once the caller has written it and flushed it to the disk.
-  // A file that another program put under the name since the hold was taken (one that
-  // does not take the hold) is never replaced: that is the disk error.
+  // Puts the new contents in place, once the caller has written them and flushed them to
+  // the disk. A file that another program put under the name since the hold was taken
+  // (one that does not take the hold) is never replaced: that is the disk error.
   void commit(Commit how);
 
   // What the new file is to keep: the attributes of the file it replaces, or, for a
@@ -74,6 +86,11 @@ class SafeReplacement {
   [[noreturn]] void fail() const { storage_.disk_errors.fail(); }
   void clear_leftovers();
   std::string temporary_name(std::string_view tag) const;
+  // Whether the new file, given its attributes, can take the old one's place by a rename
+  // and lose nothing of it.
+  bool rename_keeps_everything();
+  void rename_into_place(const FileStatus& own);
+  void overwrite_in_place();
 
   Storage& storage_;
   std::string prefix_;
@@ -90,8 +107,22 @@ class SafeReplacement {
 // the program, a hold not obtained in time is the disk error.
 void hold_directory(Storage& storage, Directory& directory);
 
+// Before a file is read or written: where a program was killed while it overwrote the
+// file `name` in place, the overwrite is finished now (after waiting for the directory's
+// hold, where `held` says it is not held already), so that no program ever reads a mix of
+// the old and the new contents. A copy left by a user this one need not trust (not this
+// user, nor root, nor the file's owner), or a file this process may not write, is the
+// disk error: the file is not read.
+void finish_interrupted_overwrite(Storage& storage, Directory& directory, std::string_view name,
+                                  bool held);
+
 // Whether a directory entry is a temporary file that a killed replacement left: a name
-// made by SafeReplacement and the marks it gives such a file.
+// made by SafeReplacement and the marks it gives such a file. The copy of an
+// interrupted overwrite is never one: it is finished, not cleared.
 bool is_leftover(std::string_view name, const FileStatus& status, uid_t own_user);
+
+// The name under which the complete new contents of the file with inode `inode` wait
+// while that file is overwritten in place.
+std::string overwrite_copy_name(ino_t inode);
 
 }  // namespace korvanel

@@ -174,7 +174,7 @@ void directory_screen(App& app) {
   app.disk_errors.arm();
   const auto path = app.paths.map(target);
   if (!path) app.disk_errors.fail();
-  const auto directory = app.files.open_directory(*path);
+  const auto directory = app.files.open_directory(*path, Purpose::Read);
   auto entries = directory ? directory->list() : std::nullopt;
   if (!entries) app.disk_errors.fail();
 

@@ -15,10 +15,17 @@ class StringOutput : public OutputFile {
     text_.append(data, size);
     return true;
   }
+  bool truncate(off_t size) override {
+    text_.resize(static_cast<size_t>(size));
+    return true;
+  }
+  bool reserve(off_t) override { return true; }
   bool sync() override { return true; }
   bool close() override { return true; }
   std::optional<FileStatus> status() override { return std::nullopt; }
+  std::optional<FileAttributes> attributes() override { return std::nullopt; }
   bool set_attributes(const FileAttributes&) override { return true; }
+  bool set_mode(mode_t) override { return true; }
 
  private:
   std::string& text_;

@@ -284,17 +284,12 @@ TEST(Create, EndInTheReadyBoxCreatesNothing) {
 class RacingFileSystem : public FileSystem {
  public:
   explicit RacingFileSystem(std::function<void()> race) : race_(std::move(race)) {}
-  std::unique_ptr<InputFile> open_read(const fs::path& path) override {
-    return real_->open_read(path);
+  std::unique_ptr<Directory> open_directory(const fs::path& path, Purpose purpose) override {
+    return wrap(real_->open_directory(path, purpose));
   }
-  std::unique_ptr<Directory> open_directory(const fs::path& path) override {
-    return wrap(real_->open_directory(path));
-  }
-  std::unique_ptr<Directory> locate(const fs::path& path, std::string& name) override {
-    return wrap(real_->locate(path, name));
-  }
-  bool rename_no_replace(const fs::path& from, const fs::path& to) override {
-    return real_->rename_no_replace(from, to);
+  std::unique_ptr<Directory> locate(const fs::path& path, std::string& name,
+                                    Purpose purpose) override {
+    return wrap(real_->locate(path, name, purpose));
   }
 
  private:
@@ -306,6 +301,9 @@ class RacingFileSystem : public FileSystem {
     std::optional<FileStatus> status(std::string_view name) override { return real_->status(name); }
     std::unique_ptr<InputFile> open_read(std::string_view name) override {
       return real_->open_read(name);
+    }
+    std::unique_ptr<OutputFile> open_write(std::string_view name) override {
+      return real_->open_write(name);
     }
     bool may_replace(std::string_view name) override { return real_->may_replace(name); }
     std::unique_ptr<OutputFile> create_unnamed(mode_t mode) override {

@@ -18,12 +18,13 @@ namespace korvanel::testing {
 enum class FileOp {
   open_read,       // a file opened for reading, by path or in a directory
   open_directory,  // a directory opened, by path or to locate a file
-  rename_no_replace,
   read,
   seek,
   file_status,  // of an open file
   attributes,   // read from an open file
   write,
+  truncate,
+  reserve,
   sync,
   close,
   set_attributes,
@@ -32,6 +33,7 @@ enum class FileOp {
   may_replace,
   create_unnamed,
   create_new,
+  open_write,
   link,
   rename,
   remove,
@@ -62,21 +64,15 @@ class FaultyFileSystem : public FileSystem {
   // The directories synced, by identity, in order.
   std::vector<FileIdentity> synced_directories;
 
-  std::unique_ptr<InputFile> open_read(const std::filesystem::path& path) override {
-    if (fails(FileOp::open_read)) return nullptr;
-    return wrap(real_->open_read(path));
-  }
-  std::unique_ptr<Directory> open_directory(const std::filesystem::path& path) override {
+  std::unique_ptr<Directory> open_directory(const std::filesystem::path& path,
+                                            Purpose purpose) override {
     if (fails(FileOp::open_directory)) return nullptr;
-    return wrap(real_->open_directory(path));
+    return wrap(real_->open_directory(path, purpose));
   }
-  std::unique_ptr<Directory> locate(const std::filesystem::path& path, std::string& name) override {
+  std::unique_ptr<Directory> locate(const std::filesystem::path& path, std::string& name,
+                                    Purpose purpose) override {
     if (fails(FileOp::open_directory)) return nullptr;
-    return wrap(real_->locate(path, name));
-  }
-  bool rename_no_replace(const std::filesystem::path& from,
-                         const std::filesystem::path& to) override {
-    return !fails(FileOp::rename_no_replace) && real_->rename_no_replace(from, to);
+    return wrap(real_->locate(path, name, purpose));
   }
 
  private:
@@ -110,14 +106,23 @@ class FaultyFileSystem : public FileSystem {
     bool write(const char* data, size_t size) override {
       return !fs_.fails(FileOp::write) && real_->write(data, size);
     }
+    bool truncate(off_t size) override { return !fs_.fails(FileOp::truncate) && real_->truncate(size); }
+    bool reserve(off_t size) override { return !fs_.fails(FileOp::reserve) && real_->reserve(size); }
     bool sync() override { return !fs_.fails(FileOp::sync) && real_->sync(); }
     bool close() override { return !fs_.fails(FileOp::close) && real_->close(); }
     std::optional<FileStatus> status() override {
       if (fs_.fails(FileOp::file_status)) return std::nullopt;
       return real_->status();
     }
+    std::optional<FileAttributes> attributes() override {
+      if (fs_.fails(FileOp::attributes)) return std::nullopt;
+      return real_->attributes();
+    }
     bool set_attributes(const FileAttributes& attributes) override {
       return !fs_.fails(FileOp::set_attributes) && real_->set_attributes(attributes);
+    }
+    bool set_mode(mode_t mode) override {
+      return !fs_.fails(FileOp::set_attributes) && real_->set_mode(mode);
     }
 
    private:
@@ -139,6 +144,10 @@ class FaultyFileSystem : public FileSystem {
     std::unique_ptr<InputFile> open_read(std::string_view name) override {
       if (fs_.fails(FileOp::open_read)) return nullptr;
       return fs_.wrap(real_->open_read(name));
+    }
+    std::unique_ptr<OutputFile> open_write(std::string_view name) override {
+      if (fs_.fails(FileOp::open_write)) return nullptr;
+      return fs_.wrap(real_->open_write(name));
     }
     bool may_replace(std::string_view name) override {
       return !fs_.fails(FileOp::may_replace) && real_->may_replace(name);

@@ -204,18 +204,16 @@ TEST(Listing, AFailureWritesNothingAndKeepsAnEarlierListing) {
 class ChangingFileSystem : public FileSystem {
  public:
   explicit ChangingFileSystem(fs::path data) : data_(std::move(data)) {}
-  std::unique_ptr<InputFile> open_read(const fs::path& path) override {
-    if (path == data_ && ++opened_ == 2) std::ofstream(path) << " 7\r\n 7\r\n 7\r\n 7\r\n";
-    return real_->open_read(path);
+  std::unique_ptr<Directory> open_directory(const fs::path& path, Purpose purpose) override {
+    return real_->open_directory(path, purpose);
   }
-  std::unique_ptr<Directory> open_directory(const fs::path& path) override {
-    return real_->open_directory(path);
-  }
-  std::unique_ptr<Directory> locate(const fs::path& path, std::string& name) override {
-    return real_->locate(path, name);
-  }
-  bool rename_no_replace(const fs::path& from, const fs::path& to) override {
-    return real_->rename_no_replace(from, to);
+  std::unique_ptr<Directory> locate(const fs::path& path, std::string& name,
+                                    Purpose purpose) override {
+    // Data files are read from what the locating finds.
+    if (purpose == Purpose::Read && path == data_ && ++opened_ == 2) {
+      std::ofstream(path) << " 7\r\n 7\r\n 7\r\n 7\r\n";
+    }
+    return real_->locate(path, name, purpose);
   }
 
  private:

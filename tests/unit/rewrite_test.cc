@@ -248,10 +248,11 @@ TEST(Rewrite, KeepsOwnerGroupAndExtendedAttributes) {
 }
 
 // An ordinary user's rewrite keeps the extended attributes too, which only a file its
-// owner may write can be given, and a data file that cannot be replaced (its directory
-// closed to the user, or a sticky directory where the file is another's) is refused
-// before any work, not after the records are typed.
-TEST(Rewrite, AnOrdinaryUserKeepsAttributesAndIsRefusedWhereNoReplacementCanBeMade) {
+// owner may write can be given; a co-worker's file in a sticky directory, which no
+// rename of the user's may replace, is overwritten in place and stays the co-worker's;
+// a data file in a directory closed to the user is refused before any work, not after
+// the records are typed.
+TEST(Rewrite, AnOrdinaryUserKeepsAttributesAndIsRefusedWhereTheDirectoryIsClosed) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   constexpr uid_t kUser = 1234;
   constexpr gid_t kStaff = 50;
@@ -273,7 +274,7 @@ TEST(Rewrite, AnOrdinaryUserKeepsAttributesAndIsRefusedWhereNoReplacementCanBeMa
     bool replaceable;
   } table[] = {{open / "SALES.DAT", kUser, kUser, true},
                {closed / "SALES.DAT", kUser, kUser, false},
-               {sticky / "SALES.DAT", 4321, kStaff, false}};
+               {sticky / "SALES.DAT", 4321, kStaff, true}};
   for (const auto& row : table) {
     write_file(row.file, data_text({1}));
     ASSERT_EQ(::chown(row.file.c_str(), row.owner, row.group), 0);
@@ -308,7 +309,13 @@ TEST(Rewrite, AnOrdinaryUserKeepsAttributesAndIsRefusedWhereNoReplacementCanBeMa
   if (has_user) {
     EXPECT_EQ(extended_attribute(table[0].file, "user.note"), "kept");
   }
-  for (int i = 1; i < 3; ++i) EXPECT_EQ(file_text(table[i].file), data_text({1}));
+  EXPECT_EQ(file_text(table[1].file), data_text({1}));
+  EXPECT_EQ(file_values(table[2].file), (Values{1, 2}));
+  struct stat st {};
+  ASSERT_EQ(::stat(table[2].file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, kStaff);
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
 }
 
 // Another program holding the directory for longer than the wait: nothing is written.
@@ -362,28 +369,6 @@ TEST(Rewrite, ATerminationSignalEndsTheWaitForTheHold) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(file_text(t.dir.path() / "SALES.DAT"), data_text({1}));
   ::close(held);
-}
-
-// A link that another user planted in a sticky, world-writable directory (as /tmp is)
-// does not lead a rewrite by root to a file of the planter's choosing: the path is
-// opened by the kernel, whose protection for such links then holds.
-TEST(Rewrite, ALinkPlantedInAStickyDirectoryIsNotFollowed) {
-  std::ifstream setting("/proc/sys/fs/protected_symlinks");
-  int protected_symlinks = 0;
-  if (!(setting >> protected_symlinks) || protected_symlinks == 0 || ::geteuid() != 0) {
-    GTEST_SKIP() << "needs root and fs.protected_symlinks = 1";
-  }
-  TestApp t;
-  const auto shared = t.dir.path() / "SHARED";
-  std::filesystem::create_directory(shared);
-  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-  const auto victim = t.dir.path() / "VICTIM.DAT";
-  write_file(victim, data_text({1}));
-  std::filesystem::create_symlink(victim, shared / "SALES.DAT");
-  ASSERT_EQ(::lchown((shared / "SALES.DAT").c_str(), 1234, 1234), 0);
-  EXPECT_THROW(check_changeable(t.app, "C:\\SHARED\\SALES.DAT"), DiskError);
-  EXPECT_THROW(add_to(t.app, "C:\\SHARED\\SALES.DAT", {2}), DiskError);
-  EXPECT_EQ(file_text(victim), data_text({1}));
 }
 
 TEST(Rewrite, ADataFileNamedLikeTheTemporaryFileKeepsItsValues) {

@@ -16,10 +16,13 @@
 
 #include "add_to.h"
 #include "backup.h"
+#include "create.h"
 #include "data_file.h"
 #include "faulty_file_system.h"
+#include "listing.h"
 #include "merge.h"
 #include "omit_from.h"
+#include "rename.h"
 #include "rewrite.h"
 #include "test_app.h"
 #include "test_files.h"
@@ -57,6 +60,115 @@ std::string hex(unsigned long long value) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%llx", value);
   return buffer;
+}
+
+namespace fs = std::filesystem;
+
+// A program that writes, given the directory it is to work in (typed, "C:\\...\\"), and the
+// name it writes there (the data file, for Add To and Omit From).
+struct Writer {
+  const char* what;
+  const char* written;
+  std::function<void(Storage&, const std::string& directory)> write;
+};
+
+const Writer kWriters[] = {
+    {"Add To", "SALES.DAT",
+     [](Storage& s, const std::string& d) {
+       check_changeable(s, d + "SALES.DAT");
+       rewrite_data_file(s, d + "SALES.DAT", [](DataReader& in, DataWriter& out) {
+         add_to_passes(in, out, std::vector<double>{7});
+       });
+     }},
+    {"Omit From", "SALES.DAT",
+     [](Storage& s, const std::string& d) {
+       rewrite_data_file(s, d + "SALES.DAT", [](DataReader& in, DataWriter& out) {
+         omit_from_passes(in, out, 1, 1, 1);
+       });
+     }},
+    {"Merge", "NEW.DAT",
+     [](Storage& s, const std::string& d) {
+       merge_files(s, d + "SALES.DAT", d + "SALES.DAT", d + "NEW.DAT");
+     }},
+    {"Back-Up", "SALES.BAK",
+     [](Storage& s, const std::string& d) { back_up(s, d + "SALES.DAT", d + "SALES.BAK"); }},
+    {"Create", "NEW.DAT",
+     [](Storage& s, const std::string& d) {
+       if (name_taken(s, d + "NEW.DAT")) throw DiskError{};
+       create_data_file(s, d + "NEW.DAT", std::vector<double>{7});
+     }},
+    {"List", "SALES.LST",
+     [](Storage& s, const std::string& d) {
+       write_listing(s, d + "SALES.DAT", d + "SALES.LST", 1, std::tm{});
+     }},
+    {"Rename", "OLD.DAT",
+     [](Storage& s, const std::string& d) { rename_file(s, d + "SALES.DAT", d + "OLD.DAT"); }},
+};
+
+// Another user's link, planted in a directory of theirs or in a sticky one, at the name a
+// program writes or in the directory's path, leads no program anywhere: the disk error,
+// nothing written, the link as it was. As root, with the links and the directory given
+// to another user; otherwise the test's own links stand for another's, the file system
+// walking for a user they do not belong to.
+TEST(SafeReplacement, AnotherUsersLinkLeadsNoWriterAnywhere) {
+  const bool root = ::geteuid() == 0;
+  constexpr uid_t kOther = 1234;
+  enum class Place { Name, Path };
+  for (const Writer& writer : kWriters) {
+    for (const Place place : {Place::Name, Place::Path}) {
+      for (const bool sticky : {false, true}) {
+        if (place == Place::Name && std::string_view(writer.what) == "Rename") continue;
+        TestApp t(make_posix_file_system(root ? 0 : ::geteuid() + 1));
+        const fs::path victims = t.dir.path() / "VICTIMS";
+        const fs::path planted = t.dir.path() / "PLANTED";
+        fs::create_directory(victims);
+        fs::create_directory(planted);
+        for (const char* name : {"SALES.DAT", writer.written}) {
+          write_file(victims / name, " 1\r\n 2\r\n");
+        }
+        if (sticky) {
+          ASSERT_EQ(::chmod(planted.c_str(), 01777), 0);
+        } else if (root) {
+          ASSERT_EQ(::chown(planted.c_str(), kOther, kOther), 0);
+        }
+        const auto victims_before = testing::directory_contents(victims);
+        fs::path link;
+        std::string directory = "C:\\PLANTED\\";
+        if (place == Place::Name) {
+          write_file(planted / "SALES.DAT", " 1\r\n 2\r\n");
+          link = planted / writer.written;
+          fs::remove(link);
+          fs::create_symlink(victims / writer.written, link);
+        } else {
+          link = planted / "LINK";
+          fs::create_symlink(victims, link);
+          directory += "LINK\\";
+        }
+        if (root) ASSERT_EQ(::lchown(link.c_str(), kOther, kOther), 0);
+        const std::string what = std::string(writer.what) +
+                                 (place == Place::Name ? " at the name" : " in the path") +
+                                 (sticky ? ", sticky" : ", another's directory");
+
+        EXPECT_THROW(writer.write(t.app, directory), DiskError) << what;
+        EXPECT_EQ(testing::directory_contents(victims), victims_before) << what;
+        EXPECT_TRUE(fs::is_symlink(link)) << what;
+      }
+    }
+  }
+}
+
+// A user's own links lead where they point: the file written is the one they lead to.
+TEST(SafeReplacement, TheUsersOwnLinksLeadWhereTheyPoint) {
+  for (const Writer& writer : kWriters) {
+    TestApp t;
+    const fs::path real = t.dir.path() / "REAL";
+    fs::create_directory(real);
+    write_file(real / "SALES.DAT", " 1\r\n 2\r\n");
+    fs::create_symlink(real, t.dir.path() / "LINK");
+    EXPECT_NO_THROW(writer.write(t.app, "C:\\LINK\\")) << writer.what;
+    EXPECT_TRUE(fs::exists(real / writer.written)) << writer.what;
+    EXPECT_TRUE(fs::is_symlink(t.dir.path() / "LINK")) << writer.what;
+  }
 }
 
 // Only what a replacement itself left is ever taken for a leftover: its names and its

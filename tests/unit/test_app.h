@@ -88,7 +88,7 @@ struct TestApp {
 
   // A new file in the test's directory, made through the file system under test.
   std::unique_ptr<OutputFile> new_file(std::string_view name) {
-    auto directory = files->open_directory(dir.path());
+    auto directory = files->open_directory(dir.path(), Purpose::Write);
     return directory ? directory->create_new(name, 0644) : nullptr;
   }
 

@@ -355,7 +355,7 @@ TEST(ViewFile, TheFileIsOnlyRead) {
   EXPECT_EQ(trimmed_row(t.console, 23), "Records 1 to 16 of 34   The last record is incomplete");
   for (FileOp op : {FileOp::write, FileOp::sync, FileOp::hold, FileOp::create_unnamed,
                     FileOp::create_new, FileOp::link, FileOp::rename, FileOp::remove,
-                    FileOp::set_attributes, FileOp::rename_no_replace}) {
+                    FileOp::set_attributes, FileOp::open_write, FileOp::truncate}) {
     EXPECT_EQ(fs.calls(op), 0) << static_cast<int>(op);
   }
   EXPECT_EQ(fs.calls(FileOp::open_read), 1);

@@ -37,7 +37,7 @@ bool name_taken(Storage& storage, std::string_view full_path) {
   storage.disk_errors.arm();
   const auto path = storage.paths.map(full_path);
   if (!path || !path->has_filename()) storage.disk_errors.fail();
-  const auto directory = storage.files.open_directory(path->parent_path());
+  const auto directory = storage.files.open_directory(path->parent_path(), Purpose::Write);
   if (!directory) storage.disk_errors.fail();
   // The entry itself, not where it leads: a link that leads nowhere takes the name too.
   const std::string name = path->filename().string();

@@ -19,12 +19,18 @@ void rename_file(Storage& storage, std::string_view old_path, std::string_view n
   storage.disk_errors.arm();
   const auto from = storage.paths.map(old_path);
   const auto to = storage.paths.map(new_path);
-  if (!from || !to || !from->has_filename()) storage.disk_errors.fail();
-  // Taking turns with the programs that replace files there.
-  const auto directory = storage.files.open_directory(from->parent_path());
+  // Both names lie in the one directory of the form.
+  if (!from || !to || !from->has_filename() || !to->has_filename() ||
+      from->parent_path() != to->parent_path()) {
+    storage.disk_errors.fail();
+  }
+  const auto directory = storage.files.open_directory(from->parent_path(), Purpose::Write);
   if (!directory) storage.disk_errors.fail();
+  // Taking turns with the programs that replace files there.
   hold_directory(storage, *directory);
-  if (!storage.files.rename_no_replace(*from, *to)) storage.disk_errors.fail();
+  if (!directory->rename_no_replace(from->filename().string(), to->filename().string())) {
+    storage.disk_errors.fail();
+  }
   directory->sync();  // renamed already: not a failure of what has happened
 }
 
