@@ -5,7 +5,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <fcntl.h>
@@ -316,6 +318,108 @@ TEST(Rewrite, AnOrdinaryUserKeepsAttributesAndIsRefusedWhereTheDirectoryIsClosed
   EXPECT_EQ(st.st_uid, 4321u);
   EXPECT_EQ(st.st_gid, kStaff);
   EXPECT_EQ(st.st_mode & 07777, 0660u);
+}
+
+// A co-worker's change leaves the file as its owner had it. Where the co-worker's new
+// file could not keep the owner, the group or an attribute only root may set, the file
+// itself is overwritten: nothing of it changes but its contents.
+TEST(Rewrite, ACoWorkersChangeLeavesTheFileAsItsOwnerHadIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  constexpr uid_t kOwner = 1234;
+  constexpr uid_t kCoWorker = 4321;
+  constexpr gid_t kStaff = 50;
+  const struct {
+    const char* what;
+    uid_t directory_owner;
+    gid_t directory_group;
+    mode_t directory_mode;
+    gid_t file_group;
+    mode_t file_mode;
+    bool access_list;  // one that lets the co-worker write the file
+  } table[] = {
+      {"an access control list, in the co-worker's directory", kCoWorker, kCoWorker, 0755,
+       kOwner, 0600, true},
+      {"a group's file in the group's directory", 0, kStaff, 02775, kStaff, 0660, false},
+  };
+  for (const auto& row : table) {
+    TestApp t;
+    ASSERT_EQ(::chmod(t.dir.path().c_str(), 0711), 0);
+    const auto directory = t.dir.path() / "SHARED";
+    std::filesystem::create_directory(directory);
+    ASSERT_EQ(::chown(directory.c_str(), row.directory_owner, row.directory_group), 0);
+    ASSERT_EQ(::chmod(directory.c_str(), row.directory_mode), 0);
+    const auto data = directory / "SALES.DAT";
+    write_file(data, data_text({1}));
+    ASSERT_EQ(::chown(data.c_str(), kOwner, row.file_group), 0);
+    ASSERT_EQ(::chmod(data.c_str(), row.file_mode), 0);
+    const std::string acl = access_control_list(kCoWorker);
+    if (row.access_list) {
+      ASSERT_EQ(::setxattr(data.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0)
+          << row.what;
+    }
+    const bool trusted = ::setxattr(data.c_str(), "trusted.note", "kept", 4, 0) == 0;
+    struct stat before {};
+    ASSERT_EQ(::stat(data.c_str(), &before), 0);
+
+    const int status = in_child([&] {
+      const gid_t groups[] = {kStaff};
+      if (::setgroups(1, groups) != 0 || ::setgid(kCoWorker) != 0 || ::setuid(kCoWorker) != 0) {
+        return 10;
+      }
+      check_changeable(t.app, "C:\\SHARED\\SALES.DAT");
+      add_to(t.app, "C:\\SHARED\\SALES.DAT", {2});
+      return 0;
+    });
+    EXPECT_EQ(status, 0) << row.what;
+    struct stat after {};
+    ASSERT_EQ(::stat(data.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << row.what;
+    EXPECT_EQ(after.st_uid, kOwner) << row.what;
+    EXPECT_EQ(after.st_gid, row.file_group) << row.what;
+    EXPECT_EQ(after.st_mode, before.st_mode) << row.what;
+    if (row.access_list) {
+      EXPECT_EQ(extended_attribute(data, "system.posix_acl_access"), acl) << row.what;
+    }
+    if (trusted) EXPECT_EQ(extended_attribute(data, "trusted.note"), "kept") << row.what;
+    EXPECT_EQ(file_values(data), (Values{1, 2})) << row.what;
+    EXPECT_EQ(listing(directory), std::set<std::string>{"SALES.DAT"}) << row.what;
+  }
+}
+
+// Sets or clears one of the file system's own flags (append-only, immutable) of a file or
+// directory; false where the file system keeps no such flag.
+bool set_flag(const std::filesystem::path& path, int flag, bool on) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  int flags = 0;
+  const bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                    (flags = on ? flags | flag : flags & ~flag,
+                     ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+  if (fd >= 0) ::close(fd);
+  return done;
+}
+
+// An append-only file would take the new records only to lose them at the end, and an
+// immutable one (or a directory that is either) could not be changed at all: each is
+// refused before anything is typed or checked.
+TEST(Rewrite, AnAppendOnlyOrImmutableFileOrDirectoryIsRefusedBeforeAnyWork) {
+  if (::geteuid() != 0) GTEST_SKIP() << "setting a file's append-only flag needs root";
+  for (const int flag : {FS_APPEND_FL, FS_IMMUTABLE_FL}) {
+    for (const bool on_directory : {false, true}) {
+      TestApp t;
+      const auto directory = t.dir.path() / "DATA";
+      std::filesystem::create_directory(directory);
+      write_file(directory / "SALES.DAT", data_text({1}));
+      const auto flagged = on_directory ? directory : directory / "SALES.DAT";
+      if (!set_flag(flagged, flag, true)) GTEST_SKIP() << "the file system keeps no such flags";
+      EXPECT_THROW(check_changeable(t.app, "C:\\DATA\\SALES.DAT"), DiskError)
+          << flag << " " << on_directory;
+      EXPECT_THROW(add_to(t.app, "C:\\DATA\\SALES.DAT", {2}), DiskError)
+          << flag << " " << on_directory;
+      EXPECT_TRUE(set_flag(flagged, flag, false));
+      EXPECT_EQ(file_text(directory / "SALES.DAT"), data_text({1}));
+      EXPECT_EQ(listing(directory), std::set<std::string>{"SALES.DAT"});
+    }
+  }
 }
 
 // Another program holding the directory for longer than the wait: nothing is written.

@@ -171,6 +171,53 @@ TEST(SafeReplacement, TheUsersOwnLinksLeadWhereTheyPoint) {
   }
 }
 
+// A file with a second name keeps it: the new contents are written into the file
+// itself, so that both names lead to them, and nothing is left beside it.
+TEST(SafeReplacement, AFileWithASecondNameIsOverwrittenInPlace) {
+  for (const Writer& writer : kWriters) {
+    const std::string_view what = writer.what;
+    if (what == "Create" || what == "Rename") continue;
+    TestApp t;
+    write_file(t.dir.path() / "SALES.DAT", " 1\r\n 2\r\n");
+    const fs::path written = t.dir.path() / writer.written;
+    if (!fs::exists(written)) write_file(written, " 9\r\n 9\r\n 9\r\n 9\r\n 9\r\n");
+    ASSERT_EQ(::link(written.c_str(), (t.dir.path() / "SECOND").c_str()), 0);
+    const FileStatus before = status_of(written);
+    writer.write(t.app, "C:\\");
+    const FileStatus after = status_of(written);
+    EXPECT_EQ(after.identity, before.identity) << what;
+    EXPECT_EQ(after.links, 2u) << what;
+    EXPECT_EQ(file_text(t.dir.path() / "SECOND"), file_text(written)) << what;
+    EXPECT_NE(file_text(written), " 9\r\n 9\r\n 9\r\n 9\r\n 9\r\n") << what;
+    EXPECT_EQ(names_in(t.dir.path()).size(), what == "Add To" || what == "Omit From" ? 2u : 3u)
+        << what;
+  }
+}
+
+// An overwrite that a killed program left unfinished is finished by the next program
+// that opens the file, from the complete copy it left, and only from a copy its own
+// user, root or the file's owner left: any other could have been planted.
+TEST(SafeReplacement, AnUnfinishedOverwriteIsFinishedByTheNextProgram) {
+  TestApp t;
+  const fs::path data = t.dir.path() / "SALES.DAT";
+  write_file(data, " 1\r\n 2\r\n 3\r\n 4\r\n");  // as a kill half way left it
+  const fs::path copy = t.dir.path() / overwrite_copy_name(status_of(data).identity.inode);
+  write_file(copy, " 1\r\n 2\r\n");
+  ::chmod(copy.c_str(), 0600);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(copy.c_str(), 1234, 1234), 0);
+    EXPECT_THROW(open_data_file(t.app, "C:\\SALES.DAT"), DiskError) << "another user's copy";
+    EXPECT_EQ(file_text(data), " 1\r\n 2\r\n 3\r\n 4\r\n");
+    ASSERT_EQ(::chown(copy.c_str(), 0, 0), 0);
+  }
+  DataReader reader = open_data_file(t.app, "C:\\SALES.DAT");
+  EXPECT_EQ(reader.read(), 1);
+  EXPECT_EQ(reader.read(), 2);
+  EXPECT_TRUE(reader.at_end());
+  EXPECT_EQ(file_text(data), " 1\r\n 2\r\n");
+  EXPECT_EQ(names_in(t.dir.path()), std::set<std::string>{"SALES.DAT"});
+}
+
 // Only what a replacement itself left is ever taken for a leftover: its names and its
 // marks together, never a name alone.
 TEST(SafeReplacement, RecognisesOnlyItsOwnLeftovers) {
@@ -250,7 +297,29 @@ struct CrashCase {
   const char* name;
   std::map<std::string, std::string> before;  // the directory's files and their contents
   std::function<void(Storage&)> task;
+  // Second names of files of `before` (new name, file): their contents are kept in place.
+  std::vector<std::pair<std::string, std::string>> links = {};
 };
+
+void set_up(const CrashCase& c, const std::filesystem::path& directory) {
+  for (const auto& [name, text] : c.before) {
+    if (std::none_of(c.links.begin(), c.links.end(),
+                     [&](const auto& link) { return link.first == name; })) {
+      write_file(directory / name, text);
+    }
+  }
+  for (const auto& [name, file] : c.links) {
+    ASSERT_EQ(::link((directory / file).c_str(), (directory / name).c_str()), 0) << name;
+  }
+}
+
+// What a program of the suite does first when it opens a file: an overwrite a killed
+// program left unfinished is finished.
+void open_every_file(Storage& storage, const CrashCase& c) {
+  for (const auto& entry : c.before) {
+    DataReader reader = open_data_file(storage, "C:\\" + entry.first);
+  }
+}
 
 // The contents of every file in a directory.
 std::map<std::string, std::string> contents_of(const std::filesystem::path& directory) {
@@ -260,21 +329,22 @@ std::map<std::string, std::string> contents_of(const std::filesystem::path& dire
 }
 
 // The task is run in a child process whose file system ends it (as a kill would) at its
-// first, second, ... file operation, until it completes. After each kill every file is
-// exactly as before the task or exactly as after it, at most one temporary file is left,
-// and the next run of the task there works and leaves none.
+// first, second, ... file operation, until it completes. After each kill, once a program
+// of the suite has opened the files, every file is exactly as before the task or exactly
+// as after it, at most one temporary file is left, and the next run of the task there
+// works and leaves none.
 void crash_at_every_operation(const CrashCase& c, bool unnamed_files) {
   std::map<std::string, std::string> after;
   {
     TestApp t;
-    for (const auto& [name, text] : c.before) write_file(t.dir.path() / name, text);
+    set_up(c, t.dir.path());
     c.task(t.app);
     after = contents_of(t.dir.path());
   }
   ASSERT_NE(after, c.before) << c.name;
   for (int k = 1;; ++k) {
     TestApp t;
-    for (const auto& [name, text] : c.before) write_file(t.dir.path() / name, text);
+    set_up(c, t.dir.path());
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
@@ -295,6 +365,7 @@ void crash_at_every_operation(const CrashCase& c, bool unnamed_files) {
     const int code = WEXITSTATUS(status);
     ASSERT_TRUE(code == 0 || code == testing::kCrashStatus) << c.name << " " << k;
 
+    ASSERT_NO_THROW(open_every_file(t.app, c)) << c.name << " killed at operation " << k;
     std::map<std::string, std::string> left = contents_of(t.dir.path());
     int leftovers = 0;
     for (auto it = left.begin(); it != left.end();) {
@@ -343,6 +414,27 @@ const CrashCase kRewrites[] = {
     {"Back-up over an earlier one",
      {{"SALES.DAT", " 1\r\n 2\r\n"}, {"SALES.BAK", " 9\r\n"}},
      [](Storage& storage) { back_up(storage, "C:\\SALES.DAT", "C:\\SALES.BAK"); }},
+    // A file with a second name is overwritten in place, so that both keep leading to it.
+    {"Add To, overwritten in place",
+     {{"SALES.DAT", " 1\r\n 2\r\n"}, {"LINK.DAT", " 1\r\n 2\r\n"}},
+     [](Storage& storage) {
+       rewrite_data_file(storage, "C:\\SALES.DAT", [](DataReader& in, DataWriter& out) {
+         add_to_passes(in, out, std::vector<double>{5, 6});
+       });
+     },
+     {{"LINK.DAT", "SALES.DAT"}}},
+    {"Omit From, overwritten in place",
+     {{"SALES.DAT", " 1\r\n 2\r\n 3\r\n 4\r\n"}, {"LINK.DAT", " 1\r\n 2\r\n 3\r\n 4\r\n"}},
+     [](Storage& storage) {
+       rewrite_data_file(storage, "C:\\SALES.DAT", [](DataReader& in, DataWriter& out) {
+         omit_from_passes(in, out, 1, 1, 1);
+       });
+     },
+     {{"LINK.DAT", "SALES.DAT"}}},
+    {"Back-up over an earlier one, overwritten in place",
+     {{"SALES.DAT", " 1\r\n 2\r\n"}, {"SALES.BAK", " 9\r\n"}, {"OLD.BAK", " 9\r\n"}},
+     [](Storage& storage) { back_up(storage, "C:\\SALES.DAT", "C:\\SALES.BAK"); },
+     {{"OLD.BAK", "SALES.BAK"}}},
 };
 
 TEST(SafeReplacement, AKilledRewriteLeavesTheOldOrTheNewFileAndNothingToPileUp) {
