@@ -1,5 +1,6 @@
 #include "memory_console.h"
 
+#include "screen_text.h"
 #include "utf8.h"
 
 namespace korvanel {
@@ -18,19 +19,24 @@ void MemoryConsole::place(int row, int column) {
 }
 
 void MemoryConsole::print(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const size_t n = utf8::char_size(text, i);
+  const auto put = [&](std::string ch, Colours colours) {
     if (column_ > kScreenColumns) {  // autowrap, never scrolling
       column_ = 1;
       ++row_;
     }
     if (row_ >= 1 && row_ <= kScreenRows && column_ >= 1) {
-      grid_[row_ - 1][column_ - 1] = Cell{std::string(text.substr(i, n)), colours_};
+      grid_[row_ - 1][column_ - 1] = Cell{std::move(ch), colours};
     }
     ++column_;
-    i += n;
-  }
+  };
+  screen_text::for_each_run(text, [&](const screen_text::Run& run) {
+    if (run.marker) return put("?", marker_colours(colours_));
+    for (size_t i = 0; i < run.text.size();) {
+      const size_t n = utf8::char_size(run.text, i);
+      put(std::string(run.text.substr(i, n)), colours_);
+      i += n;
+    }
+  });
 }
 
 void MemoryConsole::type(std::string_view text) {

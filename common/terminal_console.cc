@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "control_flow.h"
+#include "screen_text.h"
 #include "signals.h"
 #include "utf8.h"
 
@@ -286,24 +287,27 @@ void TerminalConsole::print(std::string_view text) {
     if (!run.empty()) waddnwstr(window_, run.data(), static_cast<int>(run.size()));
     run.clear();
   };
-  size_t i = 0;
-  while (i < text.size()) {
-    char32_t code = 0;
-    size_t n = utf8::decode(text, i, code);
-    if (n == 0) {
-      code = U'?';
-      n = 1;
+  const auto add_marker = [&] {
+    add_run();
+    wattrset(window_, attributes(marker_colours(colours_)));
+    waddnwstr(window_, L"?", 1);
+    wattrset(window_, attributes(colours_));
+  };
+  screen_text::for_each_run(text, [&](const screen_text::Run& piece) {
+    if (piece.marker) return add_marker();
+    for (size_t i = 0; i < piece.text.size();) {
+      char32_t code = 0;
+      i += utf8::decode(piece.text, i, code);
+      if (const cchar_t* frame = frame_character(code)) {
+        add_run();
+        wadd_wch(window_, frame);
+      } else if (encoding_ == TextEncoding::Locale && !representable(code)) {
+        add_marker();  // one cell, so nothing moves
+      } else {
+        run += static_cast<wchar_t>(code);
+      }
     }
-    i += n;
-    if (const cchar_t* frame = frame_character(code)) {
-      add_run();
-      wadd_wch(window_, frame);
-      continue;
-    }
-    // One cell for a character the locale cannot show, so nothing moves.
-    if (encoding_ == TextEncoding::Locale && !representable(code)) code = U'?';
-    run += static_cast<wchar_t>(code);
-  }
+  });
   add_run();
 }
 

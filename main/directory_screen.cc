@@ -9,6 +9,7 @@
 #include "field.h"
 #include "messages.h"
 #include "screen.h"
+#include "screen_text.h"
 #include "text_field.h"
 #include "utf8.h"
 
@@ -41,35 +42,14 @@ struct Shown {
   int width = 0;
 };
 
-// Characters a terminal prints as nothing, or uses to reorder the text around them: in a
-// name they would make two names look alike, or one read backwards. They are the format
-// characters (general category Cf), the line and paragraph separators and the rest of
-// the default-ignorable code points (fillers, variation selectors, tags), as of
-// Unicode 15.
-constexpr std::pair<char32_t, char32_t> kInvisible[] = {
-    {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x0600, 0x0605},   {0x061C, 0x061C},
-    {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},
-    {0x115F, 0x1160},   {0x17B4, 0x17B5},   {0x180B, 0x180F},   {0x200B, 0x200F},
-    {0x2028, 0x202E},   {0x2060, 0x206F},   {0x3164, 0x3164},   {0xFE00, 0xFE0F},
-    {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},   {0x110BD, 0x110BD},
-    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
-    {0xE0000, 0xE0FFF},
-};
-
-bool invisible(char32_t code) {
-  const auto after =
-      std::upper_bound(std::begin(kInvisible), std::end(kInvisible), code,
-                       [](char32_t c, const auto& range) { return c < range.first; });
-  return after != std::begin(kInvisible) && code <= std::prev(after)->second;
-}
-
 Shown printable(std::string_view name) {
   Shown shown;
   size_t i = 0;
   while (i < name.size()) {
     char32_t code = 0;
     const size_t n = utf8::decode(name, i, code);
-    const int width = n == 0 || invisible(code) ? -1 : ::wcwidth(static_cast<wchar_t>(code));
+    const int width =
+        n == 0 || screen_text::unshowable(code) ? -1 : ::wcwidth(static_cast<wchar_t>(code));
     if (width < 0) {
       shown.text += '?';
       shown.width += 1;

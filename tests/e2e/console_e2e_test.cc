@@ -474,5 +474,32 @@ TEST(LocaleE2e, ANameTypedWithBytesTheLocaleCannotReadIsThatFile) {
   EXPECT_EQ(t.row(7).substr(0, 24), "FILE CONTAINS  5 RECORDS") << t.screen();
 }
 
+// A format character typed into a field (one that turns the text around it, or shows as
+// nothing) never reaches the terminal: the field and the result line show a "?" in the
+// opposite video in its place, and the file's name on the disk keeps it.
+TEST(TextE2e, FormatCharactersAreShownAsAMarkerAndKeptInTheName) {
+  ScratchDir dir;
+  for (const char* format : {"\u202E", "\u2066", "\u200B"}) {
+    const std::string name = std::string("A") + format + "B";
+    write_file(dir.path() / (name + ".DAT"), " 1\r\n");
+    Terminal t({.program = built_program("vorselt"), .directory = dir.path()});
+    t.type("C");
+    t.press(Key::Enter);
+    t.type("C:");
+    t.press(Key::Enter);
+    t.type(name + ".DAT");
+    EXPECT_EQ(t.row(10).substr(0, 23), "File Name: A?B     .DAT");
+    // The field is black on grey, the marker in it grey on black.
+    EXPECT_EQ(t.cell(10, 12).background, 7);
+    EXPECT_EQ(t.cell(10, 13).background, 0);
+    t.press(Key::F10);
+    EXPECT_EQ(t.row(7).substr(0, 33), "        FILE CREATED: C:\\A?B.BAK ") << t.screen();
+    EXPECT_EQ(t.cell(7, 27).background, 7) << "on the result line, in reverse video";
+    EXPECT_EQ(t.cell(7, 26).background, 0);
+    EXPECT_EQ(t.output().find(format), std::string::npos) << "sent to the terminal";
+    EXPECT_TRUE(fs::exists(dir.path() / (name + ".BAK")));
+  }
+}
+
 }  // namespace
 }  // namespace korvanel::e2e
