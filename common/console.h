@@ -47,6 +47,12 @@ class Console {
   std::optional<Key> read_key();
   // Blocks until a key arrives (in the kernel, never spinning) and returns it.
   Key wait_key();
+  // While the program waits on something other than the keyboard (another program): the
+  // descriptor keys arrive on (-1 where there is none to watch), and a look at what has
+  // come, which throws CtrlCPressed where Ctrl+C is among it and keeps every other key
+  // for the key reads to come.
+  virtual int key_descriptor() const { return -1; }
+  virtual void look_for_ctrl_c() {}
   // Line input with echo at the cursor, in the current colours: printable keys are
   // added, Backspace takes the last one back, Enter ends. At most `limit` characters,
   // and no more than leave the cursor on its row.

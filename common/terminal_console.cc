@@ -434,6 +434,14 @@ std::optional<Key> TerminalConsole::next_key(bool wait) {
   }
 }
 
+int TerminalConsole::key_descriptor() const { return STDIN_FILENO; }
+
+void TerminalConsole::look_for_ctrl_c() {
+  read_input(0);
+  // Ctrl+C is byte 3 in raw mode, which no escape sequence or character holds.
+  if (pending_.find('\x03') != std::string::npos) throw CtrlCPressed{};
+}
+
 void TerminalConsole::resized() {
   too_small_ = !large_enough(terminal_size());
   // A fault restores the scrolling region of the terminal as it is now.

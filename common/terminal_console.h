@@ -41,6 +41,9 @@ class TerminalConsole : public Console {
   void suspend_for_exec();
   void resume();
 
+  int key_descriptor() const override;
+  void look_for_ctrl_c() override;
+
  protected:
   std::optional<Key> next_key(bool wait) override;
   int cursor_row() const override;

@@ -4,6 +4,13 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -77,6 +84,43 @@ TEST(ListE2e, FromTheMenuToTheListingAndThePrinterAndBack) {
   t.type("E");
   t.press(Key::Enter);
   EXPECT_EQ(t.wait_exit(), 0);
+}
+
+// A spooler that does not answer: Ctrl+C ends the program at once, as SIGTERM would, with
+// the spooler and what it started; the listing is written all the same.
+TEST(ListE2e, CtrlCEndsTheWaitForASpoolerThatDoesNotAnswer) {
+  ScratchDir dir;
+  write_file(dir.path() / "SALES.DAT", " 1\r\n");
+  const fs::path bin = dir.path() / "bin";
+  const fs::path sleeper = dir.path() / "sleeper";
+  script(bin / "lpstat",
+         "#!/bin/sh\nsleep 600 &\necho $! > '" + sleeper.string() + "'\nwait\n");
+  Terminal t({.program = built_program("print"),
+              .directory = dir.path(),
+              .environment = {{"PATH", bin.string() + ":" + ::getenv("PATH")}}});
+  t.type("C");
+  t.press(Key::Enter);
+  t.type("C:");
+  t.press(Key::Enter);
+  t.type("SALES.DAT");
+  t.press(Key::Enter);
+  t.type("1");
+  t.press(Key::F10);
+  std::error_code error;
+  for (int i = 0; i < 10000 && (fs::file_size(sleeper, error) == 0 || error); ++i) {
+    ::usleep(1000);  // until the stand-in waits; the program itself shows nothing meanwhile
+  }
+  const auto sent = std::chrono::steady_clock::now();
+  t.send_now(t.key_bytes(Key::CtrlC));
+  EXPECT_EQ(t.wait_exit(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(3));
+  EXPECT_TRUE(fs::exists(dir.path() / "SALES.LST"));
+  // Ended (a zombie counts: its parent is gone too) within a few seconds.
+  const int process = static_cast<int>(::syscall(SYS_pidfd_open, std::stoi(file_text(sleeper)), 0));
+  pollfd ended{process, POLLIN, 0};
+  EXPECT_TRUE(process < 0 ? errno == ESRCH : ::poll(&ended, 1, 3000) == 1)
+      << "what the spooler started goes on";
+  if (process >= 0) ::close(process);
 }
 
 }  // namespace

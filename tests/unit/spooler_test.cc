@@ -10,6 +10,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "stand_in_spooler.h"
 #include "test_app.h"
@@ -135,6 +136,34 @@ TEST(RunCommand, StartsWithDefaultSignalsNoInputAndItsOutputOffTheScreen) {
   const size_t second = fds.find('\n', 10);
   ASSERT_NE(second, std::string::npos) << fds;
   EXPECT_EQ(fds.substr(10, second - 10 + 1), fds.substr(second + 1)) << fds;
+}
+
+// A key that ends the wait (Ctrl+C) ends a command that does not answer at once, with
+// everything it started, rather than after the time allowed.
+TEST(RunCommand, AnInterruptEndsTheWaitAndTheCommandAtOnce) {
+  struct Interrupted {};
+  TempDir dir;
+  int keys[2];
+  ASSERT_EQ(::pipe(keys), 0);
+  const Interrupt interrupt{keys[0], [&] { throw Interrupted{}; }};
+  const std::string sleeper = (dir.path() / "sleeper").string();
+  const auto started = std::chrono::steady_clock::now();
+  std::thread typist([&] {
+    // Once the command has started what it waits on, a key comes.
+    std::error_code error;
+    while (std::filesystem::file_size(sleeper, error) == 0 || error) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(::write(keys[1], "\x03", 1), 1);
+  });
+  EXPECT_THROW(run_command({"sh", "-c", "sleep 600 & echo $! > " + sleeper + "; wait"},
+                           std::chrono::seconds(30), &interrupt),
+               Interrupted);
+  typist.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_TRUE(ends_soon(std::stoi(testing::file_text(sleeper))));
+  ::close(keys[0]);
+  ::close(keys[1]);
 }
 
 TEST(RunCommand, ReportsHowTheCommandEnded) {

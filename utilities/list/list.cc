@@ -80,7 +80,9 @@ void list_program(App& app, const PrintSpooler& spooler) {
   if (const auto mapped = app.paths.map(listing)) {
     std::error_code error;
     const std::filesystem::path file = std::filesystem::absolute(*mapped, error);
-    if (!error) printed = spooler.print(file);
+    // Ctrl+C ends the wait for a spooler that does not answer, as any signal does.
+    const Interrupt interrupt{console.key_descriptor(), [&] { console.look_for_ctrl_c(); }};
+    if (!error) printed = spooler.print(file, &interrupt);
   }
   result_screen(console, std::string(kCreated) + listing, printing_line(printed));
 }

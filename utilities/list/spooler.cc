@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "control_flow.h"
 #include "signals.h"
@@ -37,10 +38,11 @@ class Descriptor {
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int get() const { return fd_; }
-  void reset() {
+  void reset(int fd = -1) {
     if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    fd_ = fd;
   }
+  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
@@ -122,14 +124,51 @@ std::string default_destination(std::string_view output) {
 
 }  // namespace
 
-CommandResult run_command(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
-  CommandResult result;
+namespace {
+
+// A command started for the spooler, its output read through a pipe. Whatever way the
+// wait for it ends, a command still running when this goes is killed with everything it
+// started (its process group) and reaped.
+class Spawned {
+ public:
+  // Starts `argv`; started() says whether it did.
+  explicit Spawned(const std::vector<std::string>& argv);
+  ~Spawned() {
+    if (pid_ > 0) kill_and_reap();
+  }
+  Spawned(const Spawned&) = delete;
+  Spawned& operator=(const Spawned&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // Waits until the command has ended or the deadline has passed, reading its output
+  // meanwhile; true when it ended. A termination signal, or what `interrupt` throws,
+  // ends the wait (and with this object, the command).
+  bool wait(std::chrono::steady_clock::time_point deadline, const Interrupt* interrupt,
+            std::string& output);
+  // How it ended, once wait() has said it did; a command that goes on after closing its
+  // output is waited for until the deadline, then killed.
+  CommandResult reap(std::chrono::steady_clock::time_point deadline, std::string output);
+  void kill_and_reap() {
+    // Not reaped yet, so its group is still its own: the kill reaches no one else.
+    ::kill(-pid_, SIGKILL);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  Descriptor output_;
+  Descriptor process_;  // a pidfd, where the kernel has them
+};
+
+Spawned::Spawned(const std::vector<std::string>& argv) {
   int pipe_fds[2];
-  if (argv.empty() || ::pipe2(pipe_fds, O_CLOEXEC) != 0) return result;
+  if (argv.empty() || ::pipe2(pipe_fds, O_CLOEXEC) != 0) return;
   Descriptor output(pipe_fds[0]);
   Descriptor output_end(pipe_fds[1]);
   // Only our end: the command writes as to any pipe, waiting when it is full.
-  if (::fcntl(output.get(), F_SETFL, O_NONBLOCK) != 0) return result;
+  if (::fcntl(output.get(), F_SETFL, O_NONBLOCK) != 0) return;
 
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
@@ -157,65 +196,66 @@ CommandResult run_command(const std::vector<std::string>& argv, std::chrono::mil
                                     pointers(arguments).data(), pointers(environment).data());
   ::posix_spawn_file_actions_destroy(&actions);
   ::posix_spawnattr_destroy(&attributes);
-  output_end.reset();
-  if (failed != 0) return result;
-
+  if (failed != 0) return;
+  pid_ = pid;
+  output_.reset(output.release());
   // Without a pidfd (an old kernel), the end of its output stands for its end.
-  Descriptor process(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-  pollfd watched[3] = {
-      {process.get(), POLLIN, 0}, {output.get(), POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  bool ended = false;
-  while (!ended) {
+  process_.reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+}
+
+bool Spawned::wait(std::chrono::steady_clock::time_point deadline, const Interrupt* interrupt,
+                   std::string& output) {
+  pollfd watched[4] = {{process_.get(), POLLIN, 0},
+                       {output_.get(), POLLIN, 0},
+                       {signals::wake_fd(), POLLIN, 0},
+                       {interrupt ? interrupt->fd : -1, POLLIN, 0}};
+  for (;;) {
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    const int ready = ::poll(watched, 3, static_cast<int>(left.count()));
-    if (ready < 0 && errno != EINTR) break;
+    if (left.count() <= 0) return false;
+    const int ready = ::poll(watched, 4, static_cast<int>(left.count()));
+    if (ready < 0 && errno != EINTR) return false;
     if (ready <= 0) continue;
-    if (watched[1].revents != 0 && !read_available(output.get(), result.output)) {
+    if (watched[1].revents != 0 && !read_available(output_.get(), output)) {
       watched[1].fd = -1;
-      if (process.get() < 0) ended = true;
+      if (process_.get() < 0) return true;
     }
-    if (watched[0].revents != 0) ended = true;
+    if (watched[0].revents != 0) {
+      if (watched[1].fd >= 0) read_available(output_.get(), output);
+      return true;
+    }
     if (watched[2].revents != 0) {
-      if (const int s = signals::pending_termination()) {
-        ::kill(-pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        throw Terminated{s};
-      }
+      if (const int s = signals::pending_termination()) throw Terminated{s};
       // Another signal (a resize): its flag stays for the console's next key wait, and
       // the pipe is watched on for a termination.
       signals::drain();
     }
+    if (watched[3].revents != 0) interrupt->look();
   }
-  if (!ended) {
-    // Not reaped yet, so its group is still its own: the kill reaches no one else.
-    ::kill(-pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    result.ending = CommandResult::Ending::TimedOut;
-    return result;
-  }
-  if (watched[1].fd >= 0) read_available(output.get(), result.output);
+}
+
+CommandResult Spawned::reap(std::chrono::steady_clock::time_point deadline, std::string output) {
+  CommandResult result;
+  result.output = std::move(output);
   int status = 0;
-  if (process.get() < 0) {
+  if (process_.get() < 0) {
     // No pidfd: it closed its output, but may go on; it is waited for as long as the
     // limit allows, a moment at a time, and then killed.
     for (;;) {
-      const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
-      if (reaped == pid || (reaped < 0 && errno != EINTR)) break;
+      const pid_t reaped = ::waitpid(pid_, &status, WNOHANG);
+      if (reaped == pid_ || (reaped < 0 && errno != EINTR)) break;
       if (std::chrono::steady_clock::now() >= deadline) {
-        ::kill(-pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
+        kill_and_reap();
         result.ending = CommandResult::Ending::TimedOut;
         return result;
       }
       ::poll(nullptr, 0, 20);
     }
   } else {
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
   }
+  pid_ = -1;
   if (WIFSIGNALED(status)) {
     result.ending = CommandResult::Ending::Signalled;
     result.status = WTERMSIG(status);
@@ -226,10 +266,28 @@ CommandResult run_command(const std::vector<std::string>& argv, std::chrono::mil
   return result;
 }
 
-PrintOutcome PrintSpooler::print(const std::filesystem::path& file) const {
+}  // namespace
+
+CommandResult run_command(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
+                          const Interrupt* interrupt) {
+  Spawned command(argv);
+  if (!command.started()) return {};
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::string output;
+  if (!command.wait(deadline, interrupt, output)) {
+    command.kill_and_reap();
+    CommandResult result;
+    result.ending = CommandResult::Ending::TimedOut;
+    return result;
+  }
+  return command.reap(deadline, std::move(output));
+}
+
+PrintOutcome PrintSpooler::print(const std::filesystem::path& file,
+                                 const Interrupt* interrupt) const {
   using Ending = CommandResult::Ending;
   PrintOutcome outcome;
-  const CommandResult query = run_command({"lpstat", "-d"}, limit_);
+  const CommandResult query = run_command({"lpstat", "-d"}, limit_, interrupt);
   if (query.ending == Ending::TimedOut) {
     outcome.kind = PrintOutcome::Kind::Failed;
     outcome.reason = kNoAnswer;
@@ -239,7 +297,8 @@ PrintOutcome PrintSpooler::print(const std::filesystem::path& file) const {
   const std::string destination = default_destination(query.output);
   if (destination.empty()) return outcome;
 
-  const CommandResult job = run_command({"lp", "-d", destination, file.string()}, limit_);
+  const CommandResult job =
+      run_command({"lp", "-d", destination, file.string()}, limit_, interrupt);
   switch (job.ending) {
     case Ending::NotStarted:
       return outcome;

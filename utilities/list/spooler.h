@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,21 @@ struct CommandResult {
   std::string output;  // what it wrote to its standard output and error, the first few KiB
 };
 
+// What else ends a wait for a command: when `fd` (the keyboard) has something to read,
+// `look` is called, and what it throws (Ctrl+C) ends the wait and kills the command.
+struct Interrupt {
+  int fd;
+  std::function<void()> look;
+};
+
 // Runs `argv` (argv[0] looked up on PATH) with its standard input from /dev/null, its
 // output read into memory, default signal dispositions and an empty signal mask, in a
 // process group of its own, and waits for it up to `limit` without spinning. Messages
 // come in the C locale so that they can be read. A termination signal that arrives
-// meanwhile kills it and ends the program (Terminated).
-CommandResult run_command(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
+// meanwhile, or what `interrupt` throws, kills it with everything it started and ends
+// the program (Terminated, or what was thrown).
+CommandResult run_command(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
+                          const Interrupt* interrupt = nullptr);
 
 // What became of a listing sent to the spooler.
 struct PrintOutcome {
@@ -50,7 +60,7 @@ class PrintSpooler {
   explicit PrintSpooler(std::chrono::milliseconds limit = kDefaultLimit) : limit_(limit) {}
 
   // Sends the file (an absolute path) to the default destination, when there is one.
-  PrintOutcome print(const std::filesystem::path& file) const;
+  PrintOutcome print(const std::filesystem::path& file, const Interrupt* interrupt = nullptr) const;
 
  private:
   std::chrono::milliseconds limit_;
