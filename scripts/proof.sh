@@ -5,7 +5,11 @@
 #    each kill the data file must be byte-identical to its image before or after the
 #    rewrite, and the next rewrite there must work; temporary files left behind are
 #    counted. Exits non-zero on a corrupt file or a failed rewrite.
-# 2. Each fuzz target for PROOF_FUZZ_SECONDS (default 120), from the kept corpus, which
+# 2. The planted-link trial, as root: every task that writes a file (build/bin/
+#    korvanel_writers), with a symbolic link of a second user at the name it writes or in
+#    the directory's path, in a directory of that user's and in a sticky one of root's.
+#    Each must end in the disk error and leave the file the link leads to as it was.
+# 3. Each fuzz target for PROOF_FUZZ_SECONDS (default 120), from the kept corpus, which
 #    stays as it is.
 # PROOF_DIR (default $TMPDIR or /tmp) is where the trial's files go: use a real disk.
 set -euo pipefail
@@ -21,8 +25,9 @@ echo "make proof on $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores," \
 
 scripts/install-deps.sh --fuzz
 [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j 2 --target korvanel_bench >/dev/null
+cmake --build build -j 2 --target korvanel_bench korvanel_writers >/dev/null
 bench=$(realpath build/bin/korvanel_bench)
+writers=$(realpath build/bin/korvanel_writers)
 
 work=$(mktemp -d "${PROOF_DIR:-${TMPDIR:-/tmp}}/korvanel-proof-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -142,7 +147,61 @@ trial=0
 ((corrupt == 0 && failed == 0)) || trial=1
 
 echo
+echo "planted-link trial"
+links=0
+if [ "$(id -u)" -ne 0 ]; then
+  echo "  skipped: it needs root, to plant the links of a second user"
+else
+  other=1234
+  attempts=0 refused=0 written=0 victims_changed=0
+  while read -r task name; do
+    for place in name path; do
+      for kind in owned sticky; do
+        [ "$task $place" = "rename name" ] && continue  # a rename renames a link itself
+        root=$work/links && rm -rf "$root" && mkdir -p "$root/VICTIMS" "$root/PLANTED"
+        for file in SALES.DAT "$name"; do
+          printf ' 1\r\n 2\r\n' > "$root/VICTIMS/$file"
+          chmod 600 "$root/VICTIMS/$file"
+        done
+        if [ "$kind" = sticky ]; then chmod 1777 "$root/PLANTED"; else chown "$other:$other" "$root/PLANTED"; fi
+        directory='C:\PLANTED'
+        if [ "$place" = name ]; then
+          printf ' 1\r\n 2\r\n' > "$root/PLANTED/SALES.DAT"
+          rm -f "$root/PLANTED/$name"
+          ln -s "$root/VICTIMS/$name" "$root/PLANTED/$name"
+          link=$root/PLANTED/$name
+        else
+          ln -s "$root/VICTIMS" "$root/PLANTED/LINK"
+          link=$root/PLANTED/LINK
+          directory='C:\PLANTED\LINK'
+        fi
+        chown -h "$other:$other" "$link"
+        before=$(cd "$root/VICTIMS" && sha256sum ./* | sha256sum)
+        attempts=$((attempts + 1))
+        status=0
+        "$writers" "$task" "$root" "$directory" || status=$?
+        case $status in
+          1) refused=$((refused + 1)) ;;
+          0) written=$((written + 1)) && echo "  $task, link at the $place ($kind): written" >&2 ;;
+          *) echo "  $task, link at the $place ($kind): status $status" >&2 ;;
+        esac
+        if [ "$(cd "$root/VICTIMS" && sha256sum ./* | sha256sum)" != "$before" ] || [ ! -L "$link" ]; then
+          victims_changed=$((victims_changed + 1))
+          echo "  $task, link at the $place ($kind): the link or its target changed" >&2
+        fi
+      done
+    done
+  done < <("$writers" tasks)
+  printf '  %-34s %s\n' \
+    "attempts" "$attempts (each task, a link at the name and in the path, in the second user's directory and in a sticky one)" \
+    "refused with the disk error" "$refused" \
+    "written" "$written" \
+    "links or their targets changed" "$victims_changed"
+  ((attempts > 0 && refused == attempts && victims_changed == 0)) || links=1
+fi
+
+echo
 echo "fuzzing, ${fuzz_seconds}s per target"
 fuzz=0
 FUZZ_SECONDS=$fuzz_seconds scripts/fuzz.sh || fuzz=1
-exit $((trial || fuzz))
+exit $((trial || links || fuzz))

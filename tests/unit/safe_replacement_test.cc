@@ -26,6 +26,7 @@
 #include "rewrite.h"
 #include "test_app.h"
 #include "test_files.h"
+#include "writing_tasks.h"
 
 namespace korvanel {
 namespace {
@@ -64,47 +65,6 @@ std::string hex(unsigned long long value) {
 
 namespace fs = std::filesystem;
 
-// A program that writes, given the directory it is to work in (typed, "C:\\...\\"), and the
-// name it writes there (the data file, for Add To and Omit From).
-struct Writer {
-  const char* what;
-  const char* written;
-  std::function<void(Storage&, const std::string& directory)> write;
-};
-
-const Writer kWriters[] = {
-    {"Add To", "SALES.DAT",
-     [](Storage& s, const std::string& d) {
-       check_changeable(s, d + "SALES.DAT");
-       rewrite_data_file(s, d + "SALES.DAT", [](DataReader& in, DataWriter& out) {
-         add_to_passes(in, out, std::vector<double>{7});
-       });
-     }},
-    {"Omit From", "SALES.DAT",
-     [](Storage& s, const std::string& d) {
-       rewrite_data_file(s, d + "SALES.DAT", [](DataReader& in, DataWriter& out) {
-         omit_from_passes(in, out, 1, 1, 1);
-       });
-     }},
-    {"Merge", "NEW.DAT",
-     [](Storage& s, const std::string& d) {
-       merge_files(s, d + "SALES.DAT", d + "SALES.DAT", d + "NEW.DAT");
-     }},
-    {"Back-Up", "SALES.BAK",
-     [](Storage& s, const std::string& d) { back_up(s, d + "SALES.DAT", d + "SALES.BAK"); }},
-    {"Create", "NEW.DAT",
-     [](Storage& s, const std::string& d) {
-       if (name_taken(s, d + "NEW.DAT")) throw DiskError{};
-       create_data_file(s, d + "NEW.DAT", std::vector<double>{7});
-     }},
-    {"List", "SALES.LST",
-     [](Storage& s, const std::string& d) {
-       write_listing(s, d + "SALES.DAT", d + "SALES.LST", 1, std::tm{});
-     }},
-    {"Rename", "OLD.DAT",
-     [](Storage& s, const std::string& d) { rename_file(s, d + "SALES.DAT", d + "OLD.DAT"); }},
-};
-
 // Another user's link, planted in a directory of theirs or in a sticky one, at the name a
 // program writes or in the directory's path, leads no program anywhere: the disk error,
 // nothing written, the link as it was. As root, with the links and the directory given
@@ -114,10 +74,10 @@ TEST(SafeReplacement, AnotherUsersLinkLeadsNoWriterAnywhere) {
   const bool root = ::geteuid() == 0;
   constexpr uid_t kOther = 1234;
   enum class Place { Name, Path };
-  for (const Writer& writer : kWriters) {
+  for (const WritingTask& writer : writing_tasks()) {
     for (const Place place : {Place::Name, Place::Path}) {
       for (const bool sticky : {false, true}) {
-        if (place == Place::Name && std::string_view(writer.what) == "Rename") continue;
+        if (place == Place::Name && std::string_view(writer.name) == "rename") continue;
         TestApp t(make_posix_file_system(root ? 0 : ::geteuid() + 1));
         const fs::path victims = t.dir.path() / "VICTIMS";
         const fs::path planted = t.dir.path() / "PLANTED";
@@ -145,11 +105,11 @@ TEST(SafeReplacement, AnotherUsersLinkLeadsNoWriterAnywhere) {
           directory += "LINK\\";
         }
         if (root) ASSERT_EQ(::lchown(link.c_str(), kOther, kOther), 0);
-        const std::string what = std::string(writer.what) +
+        const std::string what = std::string(writer.name) +
                                  (place == Place::Name ? " at the name" : " in the path") +
                                  (sticky ? ", sticky" : ", another's directory");
 
-        EXPECT_THROW(writer.write(t.app, directory), DiskError) << what;
+        EXPECT_THROW(writer.run(t.app, directory), DiskError) << what;
         EXPECT_EQ(testing::directory_contents(victims), victims_before) << what;
         EXPECT_TRUE(fs::is_symlink(link)) << what;
       }
@@ -159,37 +119,37 @@ TEST(SafeReplacement, AnotherUsersLinkLeadsNoWriterAnywhere) {
 
 // A user's own links lead where they point: the file written is the one they lead to.
 TEST(SafeReplacement, TheUsersOwnLinksLeadWhereTheyPoint) {
-  for (const Writer& writer : kWriters) {
+  for (const WritingTask& writer : writing_tasks()) {
     TestApp t;
     const fs::path real = t.dir.path() / "REAL";
     fs::create_directory(real);
     write_file(real / "SALES.DAT", " 1\r\n 2\r\n");
     fs::create_symlink(real, t.dir.path() / "LINK");
-    EXPECT_NO_THROW(writer.write(t.app, "C:\\LINK\\")) << writer.what;
-    EXPECT_TRUE(fs::exists(real / writer.written)) << writer.what;
-    EXPECT_TRUE(fs::is_symlink(t.dir.path() / "LINK")) << writer.what;
+    EXPECT_NO_THROW(writer.run(t.app, "C:\\LINK\\")) << writer.name;
+    EXPECT_TRUE(fs::exists(real / writer.written)) << writer.name;
+    EXPECT_TRUE(fs::is_symlink(t.dir.path() / "LINK")) << writer.name;
   }
 }
 
 // A file with a second name keeps it: the new contents are written into the file
 // itself, so that both names lead to them, and nothing is left beside it.
 TEST(SafeReplacement, AFileWithASecondNameIsOverwrittenInPlace) {
-  for (const Writer& writer : kWriters) {
-    const std::string_view what = writer.what;
-    if (what == "Create" || what == "Rename") continue;
+  for (const WritingTask& writer : writing_tasks()) {
+    const std::string_view what = writer.name;
+    if (what == "create" || what == "rename") continue;
     TestApp t;
     write_file(t.dir.path() / "SALES.DAT", " 1\r\n 2\r\n");
     const fs::path written = t.dir.path() / writer.written;
     if (!fs::exists(written)) write_file(written, " 9\r\n 9\r\n 9\r\n 9\r\n 9\r\n");
     ASSERT_EQ(::link(written.c_str(), (t.dir.path() / "SECOND").c_str()), 0);
     const FileStatus before = status_of(written);
-    writer.write(t.app, "C:\\");
+    writer.run(t.app, "C:\\");
     const FileStatus after = status_of(written);
     EXPECT_EQ(after.identity, before.identity) << what;
     EXPECT_EQ(after.links, 2u) << what;
     EXPECT_EQ(file_text(t.dir.path() / "SECOND"), file_text(written)) << what;
     EXPECT_NE(file_text(written), " 9\r\n 9\r\n 9\r\n 9\r\n 9\r\n") << what;
-    EXPECT_EQ(names_in(t.dir.path()).size(), what == "Add To" || what == "Omit From" ? 2u : 3u)
+    EXPECT_EQ(names_in(t.dir.path()).size(), what == "add" || what == "omit" ? 2u : 3u)
         << what;
   }
 }
