@@ -4,7 +4,9 @@
 #    rewrite through build/bin/korvanel_bench), each SIGKILLed at a random moment. After
 #    each kill the data file must be byte-identical to its image before or after the
 #    rewrite, and the next rewrite there must work; temporary files left behind are
-#    counted. Exits non-zero on a corrupt file or a failed rewrite.
+#    counted. Then half as many of a data file with a second name, which is overwritten in
+#    place, each judged once View File has opened it. Exits non-zero on a corrupt file or
+#    a failed rewrite.
 # 2. The planted-link trial, as root: every task that writes a file (build/bin/
 #    korvanel_writers), with a symbolic link of a second user at the name it writes or in
 #    the directory's path, in a directory of that user's and in a sticky one of root's.
@@ -48,103 +50,133 @@ leftovers() { find "$data_dir" -mindepth 1 -maxdepth 1 ! -name "$name" -printf '
 "$bench" generate "$work/before" "$values"
 before_sum=$(sum "$work/before")
 restore "$work/before"
-durations=()
 for image in after after2; do
-  start=$EPOCHREALTIME
   "$bench" add "$data_dir" "$name"
-  durations+=("$(awk -v s="$start" -v e="$EPOCHREALTIME" 'BEGIN { print e - s }')")
   cp "$data" "$work/$image"
 done
 after_sum=$(sum "$work/after")
 after2_sum=$(sum "$work/after2")
 [ -z "$(leftovers)" ] || { echo "a completed rewrite left files behind" >&2; exit 1; }
-# Kill moments spread over the whole rewrite, process start and exit included.
-window=$(printf '%s\n' "${durations[@]}" | sort -g | tail -n 1)
-window=$(awk -v w="$window" 'BEGIN { printf "%.4f", w * 1.2 }')
-echo "data file: $values values, $(stat -c %s "$work/before") bytes; a rewrite takes" \
-  "about ${durations[0]}s; kills at random moments within ${window}s of its start"
-
+echo "data file: $values values, $(stat -c %s "$work/before") bytes"
 RANDOM=${PROOF_SEED:-$$}
-kills=0 completed=0 as_before=0 as_after=0 corrupt=0 failed=0
-left_total=0 left_largest=0 left_most=0
-declare -A seen=()
-started=$EPOCHREALTIME
-while ((kills < kills_wanted)); do
-  restore "$work/before"
-  delay=$(awk -v w="$window" -v r="$RANDOM" 'BEGIN { printf "%.4f", w * r / 32767 }')
-  "$bench" add "$data_dir" "$name" 2>/dev/null &
-  pid=$!
-  sleep "$delay"
-  kill -KILL "$pid" 2>/dev/null || true
-  status=0
-  { wait "$pid"; } 2>/dev/null || status=$?
-  if ((status == 137)); then
-    kills=$((kills + 1))
-  elif ((status == 0)); then
-    completed=$((completed + 1))  # done before its kill: a trial that does not count
-  else
-    echo "the rewrite failed before the kill (status $status)" >&2
-    failed=$((failed + 1))
-  fi
-
-  state=corrupt
-  if [ -f "$data" ]; then
-    case $(sum "$data") in
-      "$before_sum") state=before ;;
-      "$after_sum") state=after ;;
-    esac
-  fi
-  if ((status == 137)); then
-    case $state in
-      before) as_before=$((as_before + 1)) ;;
-      after) as_after=$((as_after + 1)) ;;
-    esac
-  fi
-  if [ "$state" = corrupt ]; then
-    corrupt=$((corrupt + 1))
-    kept=$(dirname "$work")/korvanel-proof-corrupt-$kills
-    cp "$data" "$kept" 2>/dev/null || true
-    echo "kill $kills (status $status): the data file is neither image; kept as $kept" >&2
-    continue
-  fi
-
-  # What was left behind: new names, the largest file, the most at one time.
-  while read -r file size; do
-    [ -n "$file" ] || continue
-    if [ -z "${seen[$file]:-}" ]; then
-      seen[$file]=1
-      left_total=$((left_total + 1))
-    fi
-    ((size > left_largest)) && left_largest=$size
-  done < <(leftovers)
-  now=$(leftovers | grep -c . || true)
-  ((now > left_most)) && left_most=$now
-
-  # The next rewrite there works and adds its values to what the kill left.
-  expected=$after_sum
-  [ "$state" = after ] && expected=$after2_sum
-  if ! "$bench" add "$data_dir" "$name" || [ "$(sum "$data")" != "$expected" ]; then
-    echo "kill $kills: the next rewrite failed" >&2
-    failed=$((failed + 1))
-  fi
-  now=$(leftovers | grep -c . || true)
-  ((now > left_most)) && left_most=$now
-done
-taken=$(awk -v s="$started" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.0f", e - s }')
-still=$(leftovers | grep -c . || true)
-
-echo
-echo "SIGKILL trial"
-printf '  %-34s %s\n' \
-  "kills" "$kills (and $completed rewrites that ended before their kill)" \
-  "before images after a kill" "$as_before" \
-  "after images after a kill" "$as_after" \
-  "corrupt files" "$corrupt" \
-  "failed rewrites" "$failed" \
-  "leftover temporary files" "$left_total (largest $left_largest bytes, at most $left_most at one time, $still at the end)" \
-  "time taken" "${taken}s"
 trial=0
-((corrupt == 0 && failed == 0)) || trial=1
+
+# kill_trial MODE KILLS: rewrites SIGKILLed at random moments. MODE "replace": the data
+# file has one name and is replaced by a rename; "in-place": it has a second name, so it
+# is overwritten in place, and each kill is judged once a program has opened the file
+# (which finishes an overwrite the kill cut short), as a user would meet it.
+kill_trial() {
+  local mode=$1 wanted=$2 second=$data_dir/SECOND.DAT
+  # Puts the image in place, with its second name where the mode wants one.
+  prepare() {
+    restore "$1"
+    rm -f "$second"
+    if [ "$mode" = in-place ]; then ln "$data" "$second"; fi
+  }
+  local durations=() start window
+  for _ in 1 2; do
+    prepare "$work/before"
+    start=$EPOCHREALTIME
+    "$bench" add "$data_dir" "$name"
+    durations+=("$(awk -v s="$start" -v e="$EPOCHREALTIME" 'BEGIN { print e - s }')")
+  done
+  # Kill moments spread over the whole rewrite, process start and exit included.
+  window=$(printf '%s\n' "${durations[@]}" | sort -g | tail -n 1)
+  window=$(awk -v w="$window" 'BEGIN { printf "%.4f", w * 1.2 }')
+  echo
+  echo "SIGKILL trial, $mode: a rewrite takes about ${durations[0]}s; kills at random" \
+    "moments within ${window}s of its start"
+
+  local kills=0 completed=0 as_before=0 as_after=0 corrupt=0 failed=0 finished=0
+  local left_total=0 left_largest=0 left_most=0 delay pid status state expected now
+  local -A seen=()
+  local started=$EPOCHREALTIME
+  while ((kills < wanted)); do
+    prepare "$work/before"
+    delay=$(awk -v w="$window" -v r="$RANDOM" 'BEGIN { printf "%.4f", w * r / 32767 }')
+    "$bench" add "$data_dir" "$name" 2>/dev/null &
+    pid=$!
+    sleep "$delay"
+    kill -KILL "$pid" 2>/dev/null || true
+    status=0
+    { wait "$pid"; } 2>/dev/null || status=$?
+    if ((status == 137)); then
+      kills=$((kills + 1))
+    elif ((status == 0)); then
+      completed=$((completed + 1))  # done before its kill: a trial that does not count
+    else
+      echo "the rewrite failed before the kill (status $status)" >&2
+      failed=$((failed + 1))
+    fi
+    if [ "$mode" = in-place ]; then
+      if compgen -G "$data_dir/DUMMY.NEW.*" >/dev/null; then finished=$((finished + 1)); fi
+      "$bench" view "$data_dir" "$name" 1 >/dev/null 2>&1 || true  # the user looks
+    fi
+
+    state=corrupt
+    if [ -f "$data" ]; then
+      case $(sum "$data") in
+        "$before_sum") state=before ;;
+        "$after_sum") state=after ;;
+      esac
+    fi
+    if [ "$mode" = in-place ] && [ "$state" != corrupt ] && ! cmp -s "$data" "$second"; then
+      state=corrupt  # the second name no longer leads to the file
+    fi
+    if ((status == 137)); then
+      case $state in
+        before) as_before=$((as_before + 1)) ;;
+        after) as_after=$((as_after + 1)) ;;
+      esac
+    fi
+    if [ "$state" = corrupt ]; then
+      corrupt=$((corrupt + 1))
+      kept=$(dirname "$work")/korvanel-proof-corrupt-$mode-$kills
+      cp "$data" "$kept" 2>/dev/null || true
+      echo "kill $kills (status $status): the data file is neither image; kept as $kept" >&2
+      continue
+    fi
+
+    # What was left behind: new names, the largest file, the most at one time.
+    while read -r file size; do
+      [ -n "$file" ] || continue
+      if [ -z "${seen[$file]:-}" ]; then
+        seen[$file]=1
+        left_total=$((left_total + 1))
+      fi
+      ((size > left_largest)) && left_largest=$size
+    done < <(leftovers | grep -v '^SECOND.DAT ')
+    now=$(leftovers | grep -vc '^SECOND.DAT ' || true)
+    ((now > left_most)) && left_most=$now
+
+    # The next rewrite there works and adds its values to what the kill left.
+    expected=$after_sum
+    [ "$state" = after ] && expected=$after2_sum
+    if ! "$bench" add "$data_dir" "$name" || [ "$(sum "$data")" != "$expected" ]; then
+      echo "kill $kills: the next rewrite failed" >&2
+      failed=$((failed + 1))
+    fi
+    now=$(leftovers | grep -vc '^SECOND.DAT ' || true)
+    ((now > left_most)) && left_most=$now
+  done
+  local taken still
+  taken=$(awk -v s="$started" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.0f", e - s }')
+  still=$(leftovers | grep -vc '^SECOND.DAT ' || true)
+  printf '  %-34s %s\n' \
+    "kills" "$kills (and $completed rewrites that ended before their kill)" \
+    "before images after a kill" "$as_before" \
+    "after images after a kill" "$as_after" \
+    "overwrites cut short" "$finished, each finished by View File opening the file" \
+    "corrupt files" "$corrupt" \
+    "failed rewrites" "$failed" \
+    "leftover temporary files" "$left_total (largest $left_largest bytes, at most $left_most at one time, $still at the end)" \
+    "time taken" "${taken}s"
+  ((corrupt == 0 && failed == 0)) || trial=1
+}
+
+kill_trial replace "$kills_wanted"
+kill_trial in-place $(((kills_wanted + 1) / 2))
+rm -f "$data_dir/SECOND.DAT"
 
 echo
 echo "planted-link trial"
