@@ -1,5 +1,6 @@
 #include "number_format.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -35,25 +36,31 @@ constexpr std::uint64_t kIntegerPowers[] = {1ULL,
                                             100000000000000000ULL};
 constexpr double kScaledLimit = 0x1p50;
 
+// Where the digits stand: positional notation for a decimal exponent from -4 to 15
+// (100000, 0.00012, 1234567890123456), an exponent outside it (1e+16, 1.5e-05), as
+// Python's repr writes a float, so that sort -n, bc and people read the files.
+constexpr int kLowestPositional = -4;
+constexpr int kHighestPositional = 15;
+
 // Most values in data files have few decimals ("12", "-9441.53"); general shortest
 // formatting is several times slower than writing those digits directly. Gives the
-// text that std::to_chars would give, or nullptr to leave the value to it.
+// shortest digits in positional notation, or nullptr to leave the value to
+// write_shortest.
 //
 // Take the most decimals K with |value| * 10^K < 2^50. With |value| >= 0.001 a double's
 // rounding interval is then narrower than 1/4 in units of 10^-K, so at most one K-decimal
 // reads back as the value: the integer nearest to the scaled value, and the division
 // below (exact operands, one correct rounding) says whether it does. Any shorter decimal
-// that reads back is that one with its trailing zeros dropped. In this range fixed
-// notation is never longer than scientific, except for integers ending in zeros, which
-// are left to std::to_chars.
+// that reads back is that one with its trailing zeros dropped. The whole range is
+// within positional notation.
 char* write_few_decimals(char* out, double value) {
   const double magnitude = std::fabs(value);
-  if (!(magnitude >= 1e-3 && magnitude < kScaledLimit)) return nullptr;
+  if (!(magnitude >= 1e-3 && magnitude < kScaledLimit) && magnitude != 0) return nullptr;
   if (const auto whole = static_cast<std::uint64_t>(magnitude);
-      static_cast<double>(whole) == magnitude && whole < 100000) {
-    // Small integers, the commonest values of all: their digits, never an exponent.
-    if (value < 0) *out++ = '-';
-    return std::to_chars(out, out + 5, whole).ptr;
+      static_cast<double>(whole) == magnitude) {
+    // Integers, the commonest values of all, zero among them: their digits.
+    if (std::signbit(value)) *out++ = '-';
+    return std::to_chars(out, out + 20, whole).ptr;
   }
   const int binary_exponent =
       static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
@@ -78,15 +85,8 @@ char* write_few_decimals(char* out, double value) {
   }
   // The whole part is exact: the value is nearer to its decimal than to the next integer.
   const auto whole = static_cast<std::uint64_t>(magnitude);
-  char* const start = out;
   if (value < 0) *out++ = '-';
   out = std::to_chars(out, out + 20, whole).ptr;
-  if (zeros >= decimals) {
-    // An integer: scientific notation is shorter once it ends in enough zeros.
-    const int length = static_cast<int>(out - start) - (value < 0 ? 1 : 0);
-    const int significant = length - (zeros - decimals);
-    return significant + (significant > 1 ? 1 : 0) + 4 < length ? nullptr : out;
-  }
   // The fraction's digits, zeros in front included, as those of 10^k + fraction with its
   // leading 1 turned into the point.
   const int fraction_digits = decimals - zeros;
@@ -138,12 +138,11 @@ std::uint32_t eight_digits(std::uint64_t values) {
 // exact doubles, correctly rounded, is the nearest double to the text. Gives the end of
 // the number, or nullptr to leave the text to std::from_chars.
 //
-// `in_format` tells whether the text is the one std::to_chars gives for the value: no
-// leading zero, no trailing zero after a point (nor a bare point), at least 0.001. Under
-// 2^49 in units of its last digit it is then the only decimal with that many decimals
-// that reads back as the value (see write_few_decimals), so no shorter one does, and
-// fixed notation is the shorter; integers ending in a zero from six digits on are left
-// out, as scientific notation may be shorter for them.
+// `in_format` tells whether the text is the one write_value_text gives for the value: no
+// leading zero, no trailing zero after a point (nor a bare point), at least 0.0001 (or
+// 0 itself), under 2^53 and so under 10^16, all in positional notation. Under 2^49 in
+// units of its last digit it is then the only decimal with that many decimals that reads
+// back as the value (see write_few_decimals), so no shorter one does.
 const char* read_plain_decimal(const char* p, const char* last, double& magnitude,
                                bool& in_format) {
   const char* const first = p;
@@ -158,13 +157,13 @@ const char* read_plain_decimal(const char* p, const char* last, double& magnitud
   if (p != last && (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D')) return nullptr;
   magnitude = static_cast<double>(digits);
   if (decimals > 0) magnitude /= kPowers[decimals];
-  // At least 0.001 as written: the digits reach up to the third decimal.
-  const bool from_a_thousandth =
-      decimals <= 3 || (decimals - 3 < static_cast<int>(std::size(kIntegerPowers)) &&
-                        digits >= kIntegerPowers[decimals - 3]);
-  in_format = digits > 0 && from_a_thousandth && whole_digits > 0 &&
-              (whole_digits == 1 || *first != '0') &&
-              (point ? decimals > 0 && p[-1] != '0' : whole_digits <= 5 || p[-1] != '0');
+  // At least 0.0001 as written: the digits reach up to the fourth decimal.
+  const bool from_a_ten_thousandth =
+      decimals <= 4 || (decimals - 4 < static_cast<int>(std::size(kIntegerPowers)) &&
+                        digits >= kIntegerPowers[decimals - 4]);
+  const bool zero = digits == 0 && count == 1 && !point;
+  in_format = (digits > 0 || zero) && from_a_ten_thousandth && whole_digits > 0 &&
+              (whole_digits == 1 || *first != '0') && (!point || (decimals > 0 && p[-1] != '0'));
   if (in_format && digits >= (1ULL << 49)) {
     // Longer numbers: the value's rounding interval is under 2 units of the last digit
     // wide, so the only other decimals of this length or shorter that may read back as
@@ -177,13 +176,46 @@ const char* read_plain_decimal(const char* p, const char* last, double& magnitud
   return p;
 }
 
+// The shortest digits that read back as the value (std::to_chars), placed as the
+// format places them.
+char* write_shortest(char* out, double value) {
+  char scientific[kMaxValueText];
+  const char* const start = scientific;
+  const char* const end =
+      std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific)
+          .ptr;
+  const char* const e = std::find(start, end, 'e');
+  int exponent = 0;
+  std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
+  if (exponent < kLowestPositional || exponent > kHighestPositional) {
+    return std::copy(start, end, out);
+  }
+  const char* digits = start;
+  if (*digits == '-') *out++ = *digits++;
+  // The significant digits without their point: d.ddd
+  char significant[kMaxValueText];
+  char* last = significant;
+  for (const char* p = digits; p != e; ++p) {
+    if (*p != '.') *last++ = *p;
+  }
+  const int count = static_cast<int>(last - significant);
+  if (exponent < 0) {
+    out = std::copy_n("0.0000", 1 - exponent, out);
+    return std::copy(significant, last, out);
+  }
+  const int whole = exponent + 1;
+  out = std::copy(significant, significant + std::min(count, whole), out);
+  if (count <= whole) return std::fill_n(out, whole - count, '0');
+  *out++ = '.';
+  return std::copy(significant + whole, last, out);
+}
+
 }  // namespace
 
 char* write_value_text(char* out, double value) {
   if (!std::signbit(value)) *out++ = ' ';
   if (char* end = write_few_decimals(out, value)) return end;
-  // Shortest round-trip form: no precision argument.
-  return std::to_chars(out, out + kMaxValueText - 1, value).ptr;
+  return write_shortest(out, value);
 }
 
 std::string format_value(double value) {

@@ -13,7 +13,10 @@ namespace korvanel {
 inline constexpr std::size_t kMaxValueText = 32;
 
 // The shortest decimal text that reads back as the same double, with a blank where the
-// sign of a non-negative number would stand: " 1.5", "-2", " 0", " 1e+20".
+// sign of a non-negative number would stand: " 1.5", "-2", " 0", " 100000", " 0.00012",
+// " 1e+20", " 1.5e-05". The digits stand in positional notation where the number's
+// decimal exponent is -4 to 15, with an exponent outside that, as Python's repr writes a
+// float (without its ".0").
 std::string format_value(double value);
 
 // The same text written at `out`, which has room for kMaxValueText characters; returns

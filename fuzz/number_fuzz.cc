@@ -2,8 +2,8 @@
 // - what parse_number accepts, strtod reads whole, to the same double; a text it says is
 //   in the number format is exactly what format_value writes for that double;
 // - an input that is a plain decimal strtod reads whole and in range is read whole;
-// - format_value of every finite double built from the input's bytes is what
-//   std::to_chars writes (the shortest text), and reads back bit for bit.
+// - format_value of every finite double built from the input's bytes is the text worked
+//   out the slow way (number_reference.h), and reads back bit for bit.
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -17,6 +17,7 @@
 
 #include "fuzz_check.h"
 #include "number_format.h"
+#include "number_reference.h"
 
 namespace {
 
@@ -97,11 +98,7 @@ void check_reading(std::string_view input) {
 void check_writing(double value) {
   if (!std::isfinite(value)) return;
   const std::string text = format_value(value);
-  char shortest[64];
-  char* end = shortest;
-  if (!std::signbit(value)) *end++ = ' ';
-  end = std::to_chars(end, shortest + sizeof shortest, value).ptr;
-  FUZZ_CHECK(text == std::string_view(shortest, static_cast<size_t>(end - shortest)));
+  FUZZ_CHECK(text == korvanel::testing::reference_text(value));
   const auto back = parse_value(text);
   FUZZ_CHECK(back.has_value() && same(*back, value));
 }

@@ -11,9 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "number_reference.h"
+
 namespace korvanel {
 namespace {
 
+// The texts Python's repr gives (without its ".0"), a blank where the sign would stand:
+// positional notation from a decimal exponent of -4 up to 15, an exponent outside that.
 TEST(NumberFormat, ShortestTextWithABlankWhereTheSignWouldStand) {
   const struct {
     double value;
@@ -23,10 +27,25 @@ TEST(NumberFormat, ShortestTextWithABlankWhereTheSignWouldStand) {
       {-2, "-2"},
       {0, " 0"},
       {-0.0, "-0"},
+      {100000, " 100000"},
+      {-123000, "-123000"},
+      {1e15, " 1000000000000000"},
+      {1234567890123456, " 1234567890123456"},
+      {9007199254740992, " 9007199254740992"},
+      {1e16, " 1e+16"},
+      {123456789012345678.0, " 1.2345678901234568e+17"},
       {1e20, " 1e+20"},
       {0.1, " 0.1"},
+      {0.1 + 0.2, " 0.30000000000000004"},
       {1.0 / 3, " 0.3333333333333333"},
       {-123456.75, "-123456.75"},
+      {0.001, " 0.001"},
+      {0.0001, " 0.0001"},
+      {0.00012, " 0.00012"},
+      {-0.00099999, "-0.00099999"},
+      {9.900000000000001e-05, " 9.900000000000001e-05"},
+      {1e-5, " 1e-05"},
+      {1.5e-5, " 1.5e-05"},
       {1e-7, " 1e-07"},
       {5e-324, " 5e-324"},
       {-std::numeric_limits<double>::max(), "-1.7976931348623157e+308"},
@@ -75,9 +94,15 @@ TEST(NumberFormat, EveryFiniteDoubleReadsBackTheSame) {
 }
 
 // Values with few decimals take a quicker way to their digits; the text must be the
-// one std::to_chars gives, to the character.
+// one worked out the slow way, to the character.
 TEST(NumberFormat, QuickDigitsAreTheShortestDigits) {
-  std::vector<double> values = {1e-3,
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1e-4,
+                                std::nextafter(1e-4, 0.0),
+                                1e16,
+                                std::nextafter(1e16, 0.0),
+                                1e-3,
                                 std::nextafter(1e-3, 0.0),
                                 std::nextafter(1e-3, 1.0),
                                 0x1p50,
@@ -105,14 +130,7 @@ TEST(NumberFormat, QuickDigitsAreTheShortestDigits) {
     values.push_back(
         std::bit_cast<double>((random() & 0x3fffffffffffffffULL) | 0x3f00000000000000ULL));
   }
-  for (double value : values) {
-    char expected[64];
-    const char* end = std::to_chars(expected, expected + sizeof expected, value).ptr;
-    const std::string text = format_value(value);
-    ASSERT_EQ(std::string_view(text).substr(std::signbit(value) ? 0 : 1),
-              std::string_view(expected, end))
-        << text;
-  }
+  for (double value : values) ASSERT_EQ(format_value(value), testing::reference_text(value));
 }
 
 // Plain decimals take a quicker way to their double; it must be the nearest double, as

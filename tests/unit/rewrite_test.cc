@@ -380,7 +380,9 @@ TEST(Rewrite, ACoWorkersChangeLeavesTheFileAsItsOwnerHadIt) {
     if (row.access_list) {
       EXPECT_EQ(extended_attribute(data, "system.posix_acl_access"), acl) << row.what;
     }
-    if (trusted) EXPECT_EQ(extended_attribute(data, "trusted.note"), "kept") << row.what;
+    if (trusted) {
+      EXPECT_EQ(extended_attribute(data, "trusted.note"), "kept") << row.what;
+    }
     EXPECT_EQ(file_values(data), (Values{1, 2})) << row.what;
     EXPECT_EQ(listing(directory), std::set<std::string>{"SALES.DAT"}) << row.what;
   }

@@ -124,7 +124,7 @@ TEST(ViewFile, FirstPageShowsTheRecordsUnderTheirHeadings) {
             "     Record                  Field 1                  Field 2\n"
             "     ------                  -------                  -------\n"
             "          1                      1.5                       -2\n"
-            "          2                        0                    1e+06\n"
+            "          2                        0                  1000000\n"
             "          3                   -0.125                  3.14159\n"
             "          4                        7                        8\n"
             "\n\n\n\n\n\n\n\n\n\n\n\n\n"
