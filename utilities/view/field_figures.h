@@ -33,7 +33,9 @@ class FieldFigures {
     compensation_ += (sum_ - (sum - x_part)) + (x - x_part);
     sum_ = sum;
     const long double delta = x - mean_;
-    mean_ += delta / static_cast<long double>(count_);
+    // A double's reciprocal, worked out beside the running sums rather than in their
+    // way: its rounding touches the mean's step, never the values.
+    mean_ += delta * (1.0 / static_cast<double>(count_));
     squares_ += delta * (x - mean_);
   }
 
