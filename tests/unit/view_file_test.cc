@@ -88,7 +88,7 @@ constexpr const char* kFormScreen =
     " <Enter> Next Field      <Del> Clear Field     <End> Recycle     <F10> Continue";
 
 constexpr const char* kViewHelp =
-    "  <PgDn> Next   <PgUp> Previous   <Home> First   <F10> Record   <End> Recycle";
+    " F2 Find  F3 Figures  F4 Chart  F9 Last  F10 Record  PgDn PgUp Home  End Recycle";
 
 TEST(ViewFile, IntroductionAndForm) {
   TestApp t;

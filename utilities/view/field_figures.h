@@ -11,8 +11,8 @@
 // a double's), the sum compensated as well (Knuth's two-sum), so the sum and the mean come
 // out as the double nearest the exact result, and a sum beyond the largest double is
 // known for what it is rather than infinity. The spread is Welford's running mean and sum
-// of squared deviations: no precision lost on values like 1e9 plus a little noise, as the
-// sum of squares less the square of the sum would.
+// of squared deviations, of the values less the first: no precision lost on values like
+// 1e9 plus a little noise, as the sum of squares less the square of the sum would.
 namespace korvanel {
 
 class FieldFigures {
@@ -32,11 +32,15 @@ class FieldFigures {
     const long double x_part = sum - sum_;
     compensation_ += (sum_ - (sum - x_part)) + (x - x_part);
     sum_ = sum;
-    const long double delta = x - mean_;
+    // The deviations from the first value, exact for values of its magnitude: the
+    // running mean then stays near 0, where its rounding is finer than any spread.
+    if (count_ == 1) shift_ = x;
+    const long double y = x - shift_;
+    const long double delta = y - mean_;
     // A double's reciprocal, worked out beside the running sums rather than in their
     // way: its rounding touches the mean's step, never the values.
     mean_ += delta * (1.0 / static_cast<double>(count_));
-    squares_ += delta * (x - mean_);
+    squares_ += delta * (y - mean_);
   }
 
   std::int64_t count() const { return count_; }
@@ -65,9 +69,10 @@ class FieldFigures {
   double largest_ = 0;
   std::int64_t smallest_record_ = 0;
   std::int64_t largest_record_ = 0;
-  long double sum_ = -0.0L;  // so that a sum of -0 alone stays -0
+  long double sum_ = 0;
   long double compensation_ = 0;
-  long double mean_ = 0;
+  long double shift_ = 0;
+  long double mean_ = 0;  // of the deviations from shift_
   long double squares_ = 0;
 };
 
