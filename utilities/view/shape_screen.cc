@@ -1,6 +1,7 @@
 #include "shape_screen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,7 @@ constexpr int kAxisRow = kPlotTop + kPlotRows;
 constexpr int kLabelRow = kAxisRow + 1;
 constexpr int kNoteRow = kLabelRow + 1;
 constexpr int kScaleWidth = 10;  // the value scale's texts, right-aligned
+constexpr int kSentenceWidth = 25;  // a value in a sentence: the longest text there is
 constexpr int kAxisColumn = kScaleWidth + 2;
 constexpr int kPlotColumn = kAxisColumn + 1;
 static_assert(kPlotColumn + kPlotCells - 1 == kScreenColumns);
@@ -135,14 +137,16 @@ void draw_histogram(Console& console, const std::string& path, const FileSurvey&
   if (counts.size() == 1) {
     console.print_at(kNoteRow, 1,
                      std::string(kAllEqual1) + grouped(figures.count()) + std::string(kAllEqual2) +
-                         bare_value(low, kScaleWidth * 2));
+                         bare_value(low, kSentenceWidth));
     return;
   }
-  // In extended precision: high - low may be beyond the largest double.
-  const double width = static_cast<double>(
-      (static_cast<long double>(high) - low) / static_cast<long double>(counts.size()));
+  const double bins = static_cast<double>(counts.size());
+  double width = (high - low) / bins;
+  if (std::isinf(width)) {  // high - low beyond the largest double
+    width = static_cast<double>((static_cast<long double>(high) - low) / bins);
+  }
   console.print_at(kNoteRow, 1,
-                   std::string(kEachRange) + bare_value(width, kScaleWidth * 2) +
+                   std::string(kEachRange) + bare_value(width, kSentenceWidth) +
                        std::string(kWide));
 }
 
