@@ -44,6 +44,46 @@ std::string page(int first, int last) {
          std::string(kHelp);
 }
 
+// Function keys as an xterm sends them.
+constexpr const char* kF2 = "\033OQ";
+constexpr const char* kF3 = "\033OR";
+constexpr const char* kF4 = "\033OS";
+constexpr const char* kF5 = "\033[15~";
+constexpr const char* kF9 = "\033[20~";
+
+// 40 records of 2 values: record r holds 100 + r % 7 and r, record 30 a spike of 5000.
+std::string spiked_file() {
+  std::string text;
+  for (int r = 1; r <= 40; ++r) {
+    text += " " + std::to_string(r == 30 ? 5000 : 100 + r % 7) + "\r\n " + std::to_string(r) + "\r\n";
+  }
+  return text;
+}
+
+// The viewer's form filled in for C:\DATA\SALES.DAT of 2 fields.
+void fill_in_form(Terminal& t) {
+  t.type("C:\\DATA");
+  t.press(Key::Enter);
+  t.type("SALES.DAT");
+  t.press(Key::Enter);
+  t.type("2");
+  t.press(Key::F10);
+}
+
+// From the introduction screen.
+void open_view(Terminal& t) {
+  t.type("C");
+  t.press(Key::Enter);
+  fill_in_form(t);
+}
+
+bool all_ascii(const std::string& text) {
+  for (unsigned char c : text) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
 TEST(ViewFileE2e, FromTheMenuThroughThePagesAndBackToTheMenu) {
   ScratchDir dir;
   fs::create_directories(dir.path() / "DATA");
@@ -61,12 +101,7 @@ TEST(ViewFileE2e, FromTheMenuThroughThePagesAndBackToTheMenu) {
   t.type("C");
   t.press(Key::Enter);
   EXPECT_EQ(t.row(1).substr(0, 9), "VIEW FILE");
-  t.type("C:\\DATA");
-  t.press(Key::Enter);
-  t.type("SALES.DAT");
-  t.press(Key::Enter);
-  t.type("2");
-  t.press(Key::F10);
+  fill_in_form(t);
 
   EXPECT_EQ(t.screen(), page(1, 16));
   EXPECT_FALSE(t.cursor_visible());
@@ -95,41 +130,6 @@ TEST(ViewFileE2e, FromTheMenuThroughThePagesAndBackToTheMenu) {
   t.type("E");
   t.press(Key::Enter);
   EXPECT_EQ(t.wait_exit(), 0);
-}
-
-// Function keys as an xterm sends them.
-constexpr const char* kF2 = "\033OQ";
-constexpr const char* kF3 = "\033OR";
-constexpr const char* kF4 = "\033OS";
-constexpr const char* kF5 = "\033[15~";
-constexpr const char* kF9 = "\033[20~";
-
-// 40 records of 2 values: record r holds 100 + r % 7 and r, record 30 a spike of 5000.
-std::string spiked_file() {
-  std::string text;
-  for (int r = 1; r <= 40; ++r) {
-    text += " " + std::to_string(r == 30 ? 5000 : 100 + r % 7) + "\r\n " + std::to_string(r) + "\r\n";
-  }
-  return text;
-}
-
-// The viewer's form filled in for C:\DATA\SALES.DAT of 2 fields.
-void open_view(Terminal& t) {
-  t.type("C");
-  t.press(Key::Enter);
-  t.type("C:\\DATA");
-  t.press(Key::Enter);
-  t.type("SALES.DAT");
-  t.press(Key::Enter);
-  t.type("2");
-  t.press(Key::F10);
-}
-
-bool all_ascii(const std::string& text) {
-  for (unsigned char c : text) {
-    if (c >= 0x80) return false;
-  }
-  return true;
 }
 
 TEST(ViewFileE2e, FindFiguresChartHistogramAndTheLastPage) {

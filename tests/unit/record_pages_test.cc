@@ -68,7 +68,7 @@ template <class Between>
 int walk_through(DataReader& data, RecordPages& pages, std::int64_t budget, Between between) {
   ValueWalk walk(data, pages, 0);
   int steps = 1;
-  while (!walk.step(budget, [](std::int64_t, double) { return true; })) {
+  while (!walk.step(budget, [](std::int64_t, int, double) { return true; })) {
     between(steps);
     ++steps;
   }

@@ -38,8 +38,6 @@ class FileSurvey {
  private:
   ValueWalk walk_;
   int fields_;
-  int field_ = 0;           // of the next value, from 0
-  std::int64_t record_ = 0;  // of the next value, from 0
   std::array<FieldFigures, kMaxFieldsPerRecord> figures_;
   RecordChart chart_;
 };

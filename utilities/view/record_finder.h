@@ -39,9 +39,6 @@ class RecordFinder {
   ValueWalk walk_;
   FindQuery query_;
   std::int64_t first_record_;
-  int fields_;
-  int field_ = 0;      // of the next value, from 0
-  std::int64_t record_;  // of the next value, from 1
   std::optional<std::int64_t> found_;
 };
 

@@ -34,7 +34,6 @@ class ValueHistogram {
   ValueWalk walk_;
   std::int64_t values_;  // as many as the survey read
   int fields_;
-  int field_ = 0;
   std::array<double, kMaxFieldsPerRecord> low_{};
   std::array<double, kMaxFieldsPerRecord> high_{};
   std::array<std::vector<std::int64_t>, kMaxFieldsPerRecord> counts_;

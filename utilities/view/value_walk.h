@@ -12,7 +12,8 @@
 // pages what it passes: each checkpoint's start, the end, a value that cannot be read.
 //
 //   ValueWalk walk(data, pages, 0);
-//   while (!walk.step(budget, [&](std::int64_t index, double value) { ...; return true; }))
+//   while (!walk.step(budget, [&](std::int64_t record, int field, double value) {
+//     ...; return true; }))
 //     if (key waiting) break;
 namespace korvanel {
 
@@ -22,10 +23,10 @@ class ValueWalk {
 
   ValueWalk(DataReader& data, RecordPages& pages, std::int64_t from_page);
 
-  // Reads on through at most `budget` values, calling on_value(index, value) for each,
-  // index counted from the file's first value; on_value returns false to stop after
-  // that value. True when the walk has ended, met a value that cannot be read, or has
-  // been stopped.
+  // Reads on through at most `budget` values, calling on_value(record, field, value) for
+  // each, the record counted from 1 and the field from 0; on_value returns false to stop
+  // after that value. True when the walk has ended, met a value that cannot be read, or
+  // has been stopped.
   template <class OnValue>
   bool step(std::int64_t budget, OnValue&& on_value);
 
@@ -42,6 +43,9 @@ class ValueWalk {
   off_t offset_;
   std::int64_t index_;
   std::int64_t next_checkpoint_;
+  int fields_;
+  int field_ = 0;        // of the next value, from 0
+  std::int64_t record_;  // of the next value, from 1
   State state_ = State::Going;
 };
 
@@ -54,6 +58,8 @@ inline ValueWalk::ValueWalk(DataReader& data, RecordPages& pages, std::int64_t f
   offset_ = offset;
   index_ = page * page_values_;
   next_checkpoint_ = (index_ / checkpoint_values_ + 1) * checkpoint_values_;
+  fields_ = pages.fields();
+  record_ = page * pages.per_page() + 1;
 }
 
 template <class OnValue>
@@ -62,6 +68,9 @@ bool ValueWalk::step(std::int64_t budget, OnValue&& on_value) {
   data_.seek(offset_);
   bool stopped = false;
   double value = 0;
+  // In locals through the loop: on_value's stores cannot then be taken to change them.
+  int field = field_;
+  std::int64_t record = record_;
   for (std::int64_t i = 0; i < budget; ++i) {
     if (index_ == next_checkpoint_) {
       pages_.note_start(index_ / page_values_, data_.offset());
@@ -78,11 +87,19 @@ bool ValueWalk::step(std::int64_t budget, OnValue&& on_value) {
       pages_.learn_unreadable(index_);
       break;
     }
-    if (!on_value(index_++, value)) {
+    ++index_;
+    const bool go_on = on_value(record, field, value);
+    if (++field == fields_) {
+      field = 0;
+      ++record;
+    }
+    if (!go_on) {
       stopped = true;
       break;
     }
   }
+  field_ = field;
+  record_ = record;
   offset_ = data_.offset();
   return stopped || state_ != State::Going;
 }
