@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times Add To's rewrite of data files of 1,000,000 and 10,000,000 values against cp and
 # awk doing the same copy, and reports peak memory, which must not grow with the file.
-# Then View File on 10,000,000 values: the time to its first page, and to its total.
+# Then View File on 10,000,000 values: the time to its first page, to its total, to a find
+# through the whole file, to the figures, the chart and the histogram, each as a ratio to
+# reading every value and nothing else, measured in the same runs.
 # Usage: bench/run.sh path/to/korvanel_bench
 set -euo pipefail
 

@@ -551,7 +551,8 @@ TEST(ViewFile, FineCharactersWhereTheTerminalShowsThem) {
 }
 
 TEST(ViewFile, WorkThroughTheFileStopsAtAnyKey) {
-  for (const char* keys : {"<F3>x", "<F4><PgDn>", "<F5><End>", "<F2>40000<F10>x", "<F9>x"}) {
+  for (const char* keys :
+       {"<F3>x", "<F4><PgDn>", "<F5><End>", "<F2>40000<F10>x", "<F9>x", "<F10>39000<F10>x"}) {
     SCOPED_TRACE(keys);
     TestApp t;
     data_file(t, values_text(40000));
@@ -561,6 +562,8 @@ TEST(ViewFile, WorkThroughTheFileStopsAtAnyKey) {
     EXPECT_EQ(trimmed_row(t.console, 6), "          1                        1");
     EXPECT_EQ(trimmed_row(t.console, 23), "Records 1 to 16 of 40,000");
     EXPECT_EQ(marked_rows(t.console), std::vector<int>{});
+    EXPECT_EQ(trimmed_row(t.console, 24), kViewHelp);
+    EXPECT_EQ(t.console.cursor_shape(), CursorShape::Hidden);
     EXPECT_EQ(t.console.beeps(), 0);
   }
   // Let run, the same keys finish.

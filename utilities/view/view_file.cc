@@ -368,29 +368,25 @@ class Viewer {
                 [&] { return survey_.offset(); });
   }
 
-  // The record number typed on the status row; a number the file does not hold beeps.
+  // The record number typed on the status row; a number the file does not hold beeps
+  // and stays in the field.
   void ask_record() {
     const int digits = record_digits();
-    console_.set_colours(Colours::Normal);
-    console_.print_at(kStatusRow, 1, std::string(kScreenColumns, ' '));
-    console_.place(kStatusRow, 1);
-    print_field(console_, kShowRecordLabel, RecordNumberField::empty_picture(digits));
-    help_line(console_, kShowRecordHelp, false);
     RecordNumberField field(kStatusRow, static_cast<int>(kShowRecordLabel.size()) + 1, digits);
-    std::optional<Page> found;
-    run_form(console_, {&field}, {}, [&]() -> std::optional<std::size_t> {
-      // F10 with no number typed goes back to the page shown.
-      if (field.value() == 0) return std::nullopt;
-      if (!reach(pages_.page_of(field.value()))) return std::nullopt;  // a key stopped it
-      found = page_holding(field.value());
-      if (found) return std::nullopt;
+    for (;;) {
+      console_.set_colours(Colours::Normal);
+      console_.print_at(kStatusRow, 1, std::string(kScreenColumns, ' '));
+      console_.place(kStatusRow, 1);
+      print_field(console_, kShowRecordLabel,
+                  field.value() == 0 ? RecordNumberField::empty_picture(digits)
+                                     : record_number_picture(field.value(), digits));
+      help_line(console_, kShowRecordHelp, false);
+      run_form(console_, {&field}, {}, [] { return std::nullopt; });
+      // F10 with no number typed goes back to the page shown, as does a key that stops
+      // the reading on to a far record.
+      if (field.value() == 0 || !reach(pages_.page_of(field.value()))) return show_again();
+      if (auto found = page_holding(field.value())) return show(std::move(*found));
       console_.beep();
-      return 0;
-    });
-    if (found) {
-      show(std::move(*found));
-    } else {
-      show_again();
     }
   }
 
@@ -413,16 +409,14 @@ class Viewer {
       from = *marked_ + 1;
     } else {
       const auto query = ask_find();
-      if (!query) {
-        show_again();
-        return;
-      }
+      if (!query) return show_again();
       query_ = query;
+      help_line(console_, kViewHelp, true);
     }
     RecordFinder finder(data_, pages_, *query_, from);
     if (!work(std::string(kFindingFrom) + grouped(from) + std::string(kFindingAt),
               [&] { return finder.step(kStep); }, [&] { return finder.offset(); })) {
-      return;
+      return show_again();
     }
     if (const auto record = finder.found()) {
       show(*pages_.page(pages_.page_of(*record)), record);
