@@ -5,12 +5,19 @@
 //                                        View File up to its first page of DIRECTORY/NAME
 //   korvanel_bench view-count DIRECTORY NAME FIELDS
 //                                        the same, on until the total is counted
+//   korvanel_bench view-find|view-figures|view-chart|view-histogram DIRECTORY NAME FIELDS
+//                                        the same, then a find of a value the file does
+//                                        not hold (the whole file), the figures, the
+//                                        chart, the histogram
+//   korvanel_bench count DIRECTORY NAME  the floor: every value read, nothing else done
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "add_to.h"
 #include "app.h"
@@ -44,7 +51,8 @@ double value_number(std::uint64_t i, std::uint64_t& state) {
 int usage() {
   std::fputs(
       "usage: korvanel_bench generate FILE COUNT | add DIRECTORY NAME |\n"
-      "                      view DIRECTORY NAME FIELDS | view-count DIRECTORY NAME FIELDS\n",
+      "                      VIEW DIRECTORY NAME FIELDS | count DIRECTORY NAME\n"
+      "  VIEW: view, view-count, view-find, view-figures, view-chart, view-histogram\n",
       stderr);
   return 2;
 }
@@ -54,14 +62,53 @@ class NoLauncher : public ProgramLauncher {
   void start(std::string_view) override {}
 };
 
-// View File over the in-memory console, from its introduction screen. With `count`, the
-// keys run out after the form, so the view counts the whole file before it waits;
-// without, End follows at once: the time is that of the first page. 0 when the screen
-// shows what it must.
-int view(const char* directory, const char* name, const char* fields, bool count) {
+// What a run of View File does after the form, and what its status row then says.
+struct ViewRun {
+  std::string_view command;
+  std::vector<Key> keys;  // after the form
+  std::string_view status;
+};
+
+std::vector<ViewRun> view_runs() {
+  const Key f = Key::other(key_code::function(2));
+  // A value no record holds: the find reads the whole file.
+  std::vector<Key> find = {f};
+  for (char c : std::string_view("123456789")) find.push_back(Key::character(std::string(1, c)));
+  find.push_back(Key::of(Key::Kind::F10));
+  return {
+      {"view", {}, "Records 1 to 16"},
+      {"view-count", {}, "Records 1 to 16 of "},
+      {"view-find", find, "Not found from record 1 to the end"},
+      {"view-figures", {Key::other(key_code::function(3))}, "Of records 1 to "},
+      {"view-chart", {Key::other(key_code::function(4))}, "Of records 1 to "},
+      {"view-histogram", {Key::other(key_code::function(5))}, "Of records 1 to "},
+  };
+}
+
+// The in-memory console, on which the run ends as soon as the keys have all been typed
+// and the status row says what is awaited: the time is that of the result on the screen,
+// not of the work the viewer goes on with between keys.
+class BenchConsole : public MemoryConsole {
+ public:
+  explicit BenchConsole(std::string_view awaited) : awaited_(awaited) {}
+  struct Shown {};
+
+ protected:
+  std::optional<Key> next_key(bool wait) override {
+    if (keys_left() == 0 && row_text(23).starts_with(awaited_)) throw Shown{};
+    return MemoryConsole::next_key(wait);
+  }
+
+ private:
+  std::string_view awaited_;
+};
+
+// View File over the in-memory console, from its introduction screen, its keys typed at
+// once. 0 when the status row comes to say what it must.
+int view(const ViewRun& run, const char* directory, const char* name, const char* fields) {
   auto files = make_posix_file_system();
   const PathMap paths(directory, "", {});
-  MemoryConsole console;
+  BenchConsole console(run.status);
   NoLauncher launcher;
   App app(console, *files, paths, launcher);
   console.type("C");
@@ -72,32 +119,47 @@ int view(const char* directory, const char* name, const char* fields, bool count
   console.press(Key::Kind::Enter);
   console.type(fields);
   console.press(Key::Kind::F10);
-  if (!count) console.press(Key::Kind::End);
+  for (const Key& key : run.keys) console.press(key);
   try {
     view_program(app);
+  } catch (const BenchConsole::Shown&) {
+    return 0;
   } catch (const ProgramRestart&) {
   } catch (const MemoryConsole::ScriptEnded&) {
   } catch (const DiskError&) {
-    return 1;
   }
   const std::string status = console.row_text(23);
-  const bool shown = status.starts_with("Records 1 to 16");
-  const bool counted = status.find(" of ") != std::string::npos;
-  return shown && counted == count ? 0 : 1;
+  std::fprintf(stderr, "korvanel_bench: %s ended with \"%s\"\n", std::string(run.command).c_str(),
+               status.c_str());
+  return 1;
+}
+
+// Every value of the file read and nothing else done: what the count alone once cost.
+int count(const char* directory, const char* name) {
+  auto files = make_posix_file_system();
+  const PathMap paths(directory, "", {});
+  Storage storage{*files, paths};
+  DataReader data = open_data_file(storage, std::string("C:\\") + name);
+  std::int64_t values = 0;
+  double value = 0;
+  while (data.next(value) == DataReader::Next::Value) ++values;
+  return values > 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 5) {
-    const std::string_view command = argv[1];
-    if (command != "view" && command != "view-count") return usage();
-    return view(argv[2], argv[3], argv[4], command == "view-count");
+    for (const ViewRun& run : view_runs()) {
+      if (run.command == argv[1]) return view(run, argv[2], argv[3], argv[4]);
+    }
+    return usage();
   }
   if (argc != 4) return usage();
   const std::string_view command = argv[1];
   auto files = make_posix_file_system();
   try {
+    if (command == "count") return count(argv[2], argv[3]);
     if (command == "generate") {
       const std::filesystem::path file = std::filesystem::absolute(argv[2]);
       const PathMap paths(file.parent_path(), "", {});

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times Add To's rewrite of data files of 1,000,000 and 10,000,000 values against cp and
 # awk doing the same copy, and reports peak memory, which must not grow with the file.
-# Then View File on 10,000,000 values: the time to its first page, and to its total.
+# Then View File on 10,000,000 values: the time to its first page, to its total, to a find
+# through the whole file, to the figures, the chart and the histogram, each as a ratio to
+# reading every value and nothing else, measured in the same runs.
 # Usage: bench/run.sh path/to/korvanel_bench
 set -euo pipefail
 
@@ -59,17 +61,39 @@ done
 echo "peak memory of the rewrite: ${peaks[0]} KiB at 1,000,000 values, ${peaks[1]} KiB at 10,000,000"
 
 echo
-echo "View File on 10,000,000 values of 1 field (process start included); best of $runs"
+echo "View File on 10,000,000 values of 1 field and of 5 (process start included), best of $runs,"
+echo "interleaved; the floor is every value read and nothing else done (what the count alone"
+echo "once cost); each must stay within 2x of it, the first page under 10 ms"
 data="$work/SALES.DAT"
 "$bench" generate "$data" 10000000
-for command in view view-count; do
-  if ! "$bench" "$command" "$work" SALES.DAT 1; then
-    echo "View File ($command) did not show what it must" >&2
-    exit 1
-  fi
+commands=(count view view-count view-find view-figures view-chart view-histogram)
+for fields in 1 5; do
+  for command in "${commands[@]:1}"; do
+    if ! "$bench" "$command" "$work" SALES.DAT "$fields"; then
+      echo "View File ($command) did not show what it must" >&2
+      exit 1
+    fi
+  done
+  declare -A best=() peak=()
+  for ((run = 1; run <= runs; run++)); do
+    for command in "${commands[@]}"; do
+      args=("$work" SALES.DAT)
+      [ "$command" != count ] && args+=("$fields")
+      start=$EPOCHREALTIME
+      "$gnu_time" -f %M -o "$work/peak" "$bench" "$command" "${args[@]}"
+      end=$EPOCHREALTIME
+      kib=$(tail -n 1 "$work/peak")
+      [ -z "${peak[$command]:-}" ] || ((kib > peak[$command])) && peak[$command]=$kib
+      best[$command]=$(awk -v s="$start" -v e="$end" -v b="${best[$command]:-}" \
+        'BEGIN { t = e - s; if (b != "" && b < t) t = b; printf "%.3f", t }')
+    done
+  done
+  echo "$fields field(s) a record:"
+  printf '  %-16s %9s %9s %11s\n' "" seconds "x floor" "peak KiB"
+  for command in "${commands[@]}"; do
+    awk -v c="$command" -v t="${best[$command]}" -v f="${best[count]}" -v k="${peak[$command]}" \
+      'BEGIN { printf "  %-16s %9.3f %9.2f %11d\n", c, t, t / f, k }'
+  done
+  unset best peak
 done
-read -r first_s first_kib < <(measure "$bench" view "$work" SALES.DAT 1)
-read -r count_s count_kib < <(measure "$bench" view-count "$work" SALES.DAT 1)
-printf '%-36s %8s s %9s KiB\n' "first page shown" "$first_s" "$first_kib" \
-  "first page, then every value counted" "$count_s" "$count_kib"
 rm -f "$work"/*.DAT

@@ -30,6 +30,10 @@ class Console {
   // Brings the screen up to date now. Key waits do this by themselves; a screen that is
   // followed by work rather than a key wait calls it.
   virtual void update() {}
+  // Whether Unicode's block and Braille patterns show as such: a UTF-8 locale and a
+  // terminal that draws them, in colour (NO_COLOR asks for a plain screen). Where not,
+  // a screen draws with ASCII alone.
+  virtual bool fine_characters() const { return false; }
 
   void place(int row, int column, CursorShape shape) {
     place(row, column);

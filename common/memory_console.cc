@@ -57,6 +57,10 @@ std::optional<Key> MemoryConsole::next_key(bool wait) {
     ++key_waits_;
     if (on_wait_) on_wait_(*this);
   }
+  while (!keys_.empty() && keys_.front().is_other(kHoldCode)) {
+    if (!wait) return std::nullopt;
+    keys_.pop_front();
+  }
   if (keys_.empty()) {
     if (wait) throw ScriptEnded{};
     return std::nullopt;

@@ -30,12 +30,18 @@ class MemoryConsole : public Console {
   void set_cursor(CursorShape shape) override { shape_ = shape; }
   void print(std::string_view text) override;
   void beep() override { ++beeps_; }
+  bool fine_characters() const override { return fine_characters_; }
+  void set_fine_characters(bool fine) { fine_characters_ = fine; }
 
   // Script: typed text (one key per character) and single keys, in order.
   void type(std::string_view text);
   void press(Key key) { keys_.push_back(std::move(key)); }
   void press(Key::Kind kind) { press(Key::of(kind)); }
   void press(std::initializer_list<Key::Kind> kinds);
+  // The keys after this one are typed only once the program waits for a key: work it
+  // does between key reads runs to its end first, as it would for a slow typist.
+  static constexpr int kHoldCode = -1;
+  void hold() { press(Key::other(kHoldCode)); }
   size_t keys_left() const { return keys_.size(); }
   // Called each time a key is waited for, before the key is taken from the script.
   void on_wait(std::function<void(const MemoryConsole&)> hook) { on_wait_ = std::move(hook); }
@@ -66,6 +72,7 @@ class MemoryConsole : public Console {
   CursorShape shape_ = CursorShape::Typing;
   int beeps_ = 0;
   int key_waits_ = 0;
+  bool fine_characters_ = false;
   std::deque<Key> keys_;
   std::function<void(const MemoryConsole&)> on_wait_;
 };

@@ -197,6 +197,10 @@ TerminalConsole::TerminalConsole() {
   std::fputs(keypad_off().c_str(), stdout);
   std::fflush(stdout);
   colour_ = has_colors() && !no_color_requested();
+  // The Linux console's font has no Braille and few blocks; the fallback type and every
+  // description without colours stand for terminals older still.
+  fine_characters_ = encoding_ == TextEncoding::Utf8 && colour_ && type != kFallbackType &&
+                     !type.starts_with("linux");
   if (colour_) {
     start_color();
     init_pair(kNormalPair, COLOR_WHITE, COLOR_BLACK);

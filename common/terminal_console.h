@@ -32,6 +32,7 @@ class TerminalConsole : public Console {
   void print(std::string_view text) override;
   void beep() override;
   void update() override { show(); }
+  bool fine_characters() const override { return fine_characters_; }
 
   // Hands the terminal in its normal state (as at the end of the program) to a program
   // about to replace this one; `resume` takes it back if that start failed.
@@ -66,6 +67,7 @@ class TerminalConsole : public Console {
   termios found_modes_{};  // the terminal's modes as the program found them
   bool colour_ = false;    // colour pairs, or attributes only (no colours, or NO_COLOR)
   TextEncoding encoding_ = TextEncoding::Utf8;
+  bool fine_characters_ = false;
   std::string pending_;  // bytes from the terminal not yet taken as keys
   bool too_small_ = false;
   bool suspended_ = false;  // the terminal has been handed back (endwin)

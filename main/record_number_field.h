@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -7,18 +8,23 @@
 
 namespace korvanel {
 
-// A record number of up to four digits in five cells, shown through the picture "#,###".
-// A blank counts as the digit 0 once a digit has been typed; neither starts a number.
-// The number is 0 until a digit is typed.
+// A record number of up to four digits (or as many as the screen gives it) in cells
+// shown through the picture "#,###" ("#,###,###" for seven): a comma before each group
+// of three digits. A blank counts as the digit 0 once a digit has been typed; neither
+// starts a number. The number is 0 until a digit is typed.
 class RecordNumberField : public Field {
  public:
   static constexpr std::string_view kTemplate = " ,   ";
   static constexpr int kCells = 5;
   static constexpr int kDigits = 4;
 
-  RecordNumberField(int row, int column) : row_(row), column_(column) {}
+  RecordNumberField(int row, int column, int digits = kDigits)
+      : row_(row), column_(column), digits_allowed_(digits) {}
 
-  int value() const { return value_; }
+  std::int64_t value() const { return value_; }
+  // The cells and the empty picture of a field of `digits` digits.
+  static int cells(int digits) { return digits + (digits - 1) / 3; }
+  static std::string empty_picture(int digits);
 
   void begin_visit() override { digits_ = 0; }
   CursorPlace cursor() const override;
@@ -27,12 +33,14 @@ class RecordNumberField : public Field {
 
  private:
   int row_, column_;
-  int value_ = 0;
+  int digits_allowed_;
+  std::int64_t value_ = 0;
   int digits_ = 0;  // digits typed during this visit
 };
 
-// A number from 1 to 9,999 right-aligned in five columns, with a comma before the last
-// three digits when it has four: "    7", "1,234".
-std::string record_number_picture(int number);
+// A number of at most `digits` digits right-aligned in the field's cells, with a comma
+// before each group of three: "    7", "1,234".
+std::string record_number_picture(std::int64_t number,
+                                  int digits = RecordNumberField::kDigits);
 
 }  // namespace korvanel

@@ -13,6 +13,7 @@
 #include "faulty_file_system.h"
 #include "test_app.h"
 #include "test_files.h"
+#include "value_walk.h"
 
 namespace korvanel {
 namespace {
@@ -61,6 +62,22 @@ struct Fixture {
   std::optional<DataReader> data;
 };
 
+// Walks through the whole file, `budget` values a step, as the viewer's survey does;
+// calls `between` after each step. Returns the steps taken.
+template <class Between>
+int walk_through(DataReader& data, RecordPages& pages, std::int64_t budget, Between between) {
+  ValueWalk walk(data, pages, 0);
+  int steps = 1;
+  while (!walk.step(budget, [](std::int64_t, int, double) { return true; })) {
+    between(steps);
+    ++steps;
+  }
+  return steps;
+}
+int walk_through(DataReader& data, RecordPages& pages, std::int64_t budget) {
+  return walk_through(data, pages, budget, [](int) {});
+}
+
 // The page holds the records of its place in the file of values 1, 2, 3...
 void expect_numbered_page(const Page& page, std::int64_t index, int fields, std::int64_t values) {
   const std::int64_t first = index * kPerPage + 1;
@@ -99,7 +116,7 @@ TEST(RecordPages, ForwardBackHomeAndTheLastPageEachCostOnePage) {
   EXPECT_FALSE(pages.page(kLastPage + 1));
   EXPECT_EQ(pages.total_records(), 100001);
   EXPECT_EQ(pages.incomplete_last_record(), 1);
-  EXPECT_EQ(pages.pages_reached(), static_cast<size_t>(kLastPage + 1));
+  EXPECT_EQ(pages.starts_known(), static_cast<size_t>(kLastPage + 1));
   EXPECT_TRUE(pages.counted());
 
   // Back, Home, the middle and the last page again: each a seek and a buffer at most,
@@ -125,8 +142,9 @@ TEST(RecordPages, PageFarAheadIsFoundByReadingOnToItAlone) {
   expect_numbered_page(*page, 624, 1, kValues);
   EXPECT_EQ(page->records.front().number, 9985);
   EXPECT_EQ(page->records.back().number, 10000);
-  // Only the pages up to it are known; the rest of the file has not been read.
-  EXPECT_EQ(pages.pages_reached(), 626u);
+  // The pages shown, the one after each and the checkpoints passed (pages 256 and 512);
+  // the rest of the file has not been read.
+  EXPECT_EQ(pages.starts_known(), 6u);
   EXPECT_FALSE(pages.total_records());
   EXPECT_LT(f.fs->calls(FileOp::read), 5);
 
@@ -136,29 +154,38 @@ TEST(RecordPages, PageFarAheadIsFoundByReadingOnToItAlone) {
   EXPECT_EQ(pages.incomplete_last_record(), 0);
 }
 
-TEST(RecordPages, CountingAheadLearnsTheTotalInStepsWithoutKeepingOffsets) {
+TEST(RecordPages, AWalkThroughTheFileLearnsTheTotalAndACheckpointEveryFewHundredPages) {
   constexpr std::int64_t kValues = 100003;
   for (int fields : {1, 2, 5}) {
     SCOPED_TRACE(fields);
     Fixture f(numbered_values(kValues));
     RecordPages pages(*f.data, fields, kPerPage);
     expect_numbered_page(*pages.page(0), 0, fields, kValues);
-    int steps = 0;
-    while (!pages.count_ahead(1000)) {
-      ++steps;
-      // Paging between the steps, ahead of the count and behind it, changes nothing.
-      const std::int64_t far = 400 / fields;
-      if (steps == 3) expect_numbered_page(*pages.page(far), far, fields, kValues);
-      if (steps == 20) expect_numbered_page(*pages.page(1), 1, fields, kValues);
-      if (steps == 50) expect_numbered_page(*pages.page(0), 0, fields, kValues);
+    const std::int64_t far = 400 / fields;
+    const int steps = walk_through(*f.data, pages, 1000, [&](int step) {
+      // Paging between the steps, ahead of the walk and behind it, changes nothing.
+      if (step == 3) expect_numbered_page(*pages.page(far), far, fields, kValues);
+      if (step == 20) expect_numbered_page(*pages.page(1), 1, fields, kValues);
+      if (step == 50) expect_numbered_page(*pages.page(0), 0, fields, kValues);
       ASSERT_FALSE(pages.total_records());
-    }
-    EXPECT_GE(steps, 90);
-    EXPECT_EQ(pages.total_records(), (kValues + fields - 1) / fields);
+    });
+    EXPECT_GE(steps, 100);
+    const std::int64_t records = (kValues + fields - 1) / fields;
+    EXPECT_EQ(pages.total_records(), records);
     EXPECT_EQ(pages.incomplete_last_record(), kValues % fields);
-    // The far page and the start of the one after it.
-    EXPECT_EQ(pages.pages_reached(), static_cast<size_t>(400 / fields + 2));
-    EXPECT_TRUE(pages.count_ahead(1000));
+    // The pages shown (0, 1 and the far one) and the one after each, and a checkpoint
+    // every 256 pages.
+    const std::int64_t last_page = (records - 1) / kPerPage;
+    const auto checkpoints = static_cast<std::size_t>(last_page / RecordPages::kCheckpointPages);
+    EXPECT_EQ(pages.starts_known(), 5 + checkpoints);
+    // Every page is found by reading on from a checkpoint: a few buffers at most, where
+    // reading from the start would take a dozen.
+    for (std::int64_t index : {last_page, last_page / 2 + 3, std::int64_t{300}}) {
+      const int reads = f.fs->calls(FileOp::read);
+      expect_numbered_page(*pages.page(index), index, fields, kValues);
+      EXPECT_TRUE(pages.near_known_start(index));
+      EXPECT_LE(f.fs->calls(FileOp::read) - reads, 4) << index;
+    }
   }
 }
 
@@ -229,14 +256,15 @@ TEST(RecordPages, ValueThatCannotBeReadEndsThePagesBeforeItsRecord) {
     EXPECT_FALSE(pages.page(index + 1));
     EXPECT_EQ(pages.unreadable_record(), row.unreadable);
     EXPECT_FALSE(pages.total_records());
-    EXPECT_TRUE(pages.count_ahead(1000));
+    walk_through(*f.data, pages, 1000);
+    EXPECT_EQ(pages.unreadable_record(), row.unreadable);
   }
 
-  // Counted ahead, it is known before its page is reached; the pages before stay whole.
+  // Met by a walk, it is known before its page is reached; the pages before stay whole.
   Fixture f(numbered_values(100) + "TWO\r\n");
   RecordPages pages(*f.data, 2, kPerPage);
   ASSERT_FALSE(pages.page(0)->unreadable_record);
-  EXPECT_TRUE(pages.count_ahead(1000));
+  EXPECT_EQ(walk_through(*f.data, pages, 1000), 1);
   EXPECT_EQ(pages.unreadable_record(), 51);
   EXPECT_FALSE(pages.total_records());
   EXPECT_FALSE(pages.page(2)->unreadable_record);

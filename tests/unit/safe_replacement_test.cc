@@ -104,7 +104,9 @@ TEST(SafeReplacement, AnotherUsersLinkLeadsNoWriterAnywhere) {
           fs::create_symlink(victims, link);
           directory += "LINK\\";
         }
-        if (root) ASSERT_EQ(::lchown(link.c_str(), kOther, kOther), 0);
+        if (root) {
+          ASSERT_EQ(::lchown(link.c_str(), kOther, kOther), 0);
+        }
         const std::string what = std::string(writer.name) +
                                  (place == Place::Name ? " at the name" : " in the path") +
                                  (sticky ? ", sticky" : ", another's directory");

@@ -33,7 +33,7 @@ class RecordingLauncher : public ProgramLauncher {
 
 // Queues keys written as text: characters stand for themselves, and <Enter>, <F10>,
 // <End>, <Home>, <PgUp>, <PgDn>, <Ins>, <Del>, <Bs>, <CtrlC>, <Esc>, <Tab>, <Left>, <F1>
-// for the keys.
+// for the keys; <Wait> types the rest only once the program waits for a key.
 inline void script(MemoryConsole& console, std::string_view keys) {
   static const std::pair<std::string_view, Key> kNamed[] = {
       {"<Enter>", Key::of(Key::Kind::Enter)}, {"<F10>", Key::of(Key::Kind::F10)},
@@ -43,6 +43,10 @@ inline void script(MemoryConsole& console, std::string_view keys) {
       {"<Bs>", Key::of(Key::Kind::Backspace)}, {"<CtrlC>", Key::of(Key::Kind::CtrlC)},
       {"<Esc>", Key::other(key_code::kEsc)},  {"<Tab>", Key::other(9)},
       {"<Left>", Key::other(key_code::kLeft)}, {"<F1>", Key::other(key_code::function(1))},
+      {"<F2>", Key::other(key_code::function(2))}, {"<F3>", Key::other(key_code::function(3))},
+      {"<F4>", Key::other(key_code::function(4))}, {"<F5>", Key::other(key_code::function(5))},
+      {"<F9>", Key::other(key_code::function(9))},
+      {"<Wait>", Key::other(MemoryConsole::kHoldCode)},
   };
   size_t i = 0;
   while (i < keys.size()) {

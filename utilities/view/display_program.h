@@ -18,8 +18,17 @@ inline constexpr ProgramInfo kDisplayProgram{
     .first_screen = view_program,
     .help =
         "The form asks for the directory, the file's name and the fields per record. In\n"
-        "the viewer: PgDn next page, PgUp previous page, Home first page, F10 asks for a\n"
-        "record number and shows its page, End goes back to the introduction screen.\n",
+        "the viewer: PgDn next page, PgUp previous page, Home first page, F9 last page,\n"
+        "F10 asks for a record number and shows its page, End goes back to the\n"
+        "introduction screen.\n"
+        "F2 asks for a value, or a range (from, to; * for no limit), and a field (blank\n"
+        "for any), and shows the next record that holds one, marked; F2 again finds the\n"
+        "next. F3 shows each field's count, smallest and largest (with the first record\n"
+        "holding each), sum, mean and standard deviation. F4 charts a field over the\n"
+        "records, F5 shows the histogram of its values; there, 1 to 5 pick the field,\n"
+        "F3, F4 and F5 switch, any other key goes back to the page. Reading a large file\n"
+        "for these shows how far it has come; any key stops it. Esc then a digit stands\n"
+        "for that function key (Esc 2 for F2).\n",
     .keys_help = kUtilityKeysHelp,
     .manual_page = "korvanel-display"};
 

@@ -7,93 +7,95 @@ namespace korvanel {
 RecordPages::RecordPages(DataReader& data, int fields, int records_per_page)
     : data_(data), fields_(fields), per_page_(records_per_page) {}
 
-void RecordPages::found_unreadable(std::int64_t value_index) {
+void RecordPages::learn_unreadable(std::int64_t value_index) {
   if (!unreadable_value_ || value_index < *unreadable_value_) unreadable_value_ = value_index;
 }
 
-void RecordPages::read_page(std::int64_t index, Page* out) {
-  data_.seek(starts_[static_cast<std::size_t>(index)]);
-  const std::int64_t values_before = index * per_page_ * fields_;
-  if (out) {
-    out->index = index;
-    out->records.clear();
-    out->last = false;
-    out->unreadable_record.reset();
+void RecordPages::learn_end(std::int64_t total_values) {
+  total_values_ = total_values;
+  const std::int64_t per_page_values = std::int64_t{per_page_} * fields_;
+  last_page_ = total_values == 0 ? 0 : (total_values - 1) / per_page_values;
+}
+
+void RecordPages::note_start(std::int64_t page, off_t offset) { starts_.emplace(page, offset); }
+
+std::pair<std::int64_t, off_t> RecordPages::known_start(std::int64_t index) const {
+  auto at = starts_.upper_bound(index);
+  --at;  // page 0 is always known
+  return *at;
+}
+
+bool RecordPages::skip_pages(std::int64_t from, std::int64_t to) {
+  const std::int64_t per_page_values = std::int64_t{per_page_} * fields_;
+  double value = 0;
+  for (std::int64_t page = from; page < to; ++page) {
+    for (std::int64_t i = 0; i < per_page_values; ++i) {
+      const auto next = data_.next(value);
+      if (next == DataReader::Next::Value) continue;
+      if (next == DataReader::Next::End) {
+        learn_end(page * per_page_values + i);
+      } else {
+        learn_unreadable(page * per_page_values + i);
+      }
+      return false;
+    }
+    if (data_.at_end()) {
+      learn_end((page + 1) * per_page_values);
+      return false;
+    }
+    // Checkpoints only, and the page wanted: the pages between cost nothing to keep.
+    if ((page + 1) % kCheckpointPages == 0 || page + 1 == to) {
+      starts_.emplace(page + 1, data_.offset());
+    }
   }
+  return true;
+}
+
+void RecordPages::read_page(std::int64_t index, Page& out) {
+  const std::int64_t values_before = index * per_page_ * fields_;
+  out.index = index;
+  out.records.clear();
+  out.last = false;
+  out.unreadable_record.reset();
   for (int r = 0; r < per_page_; ++r) {
     PageRecord record{index * per_page_ + r + 1, 0};
     for (; record.fields < fields_; ++record.fields) {
       const auto next = data_.next(record.values[static_cast<std::size_t>(record.fields)]);
       if (next == DataReader::Next::Value) continue;
       if (next == DataReader::Next::Unreadable) {
-        found_unreadable(values_before + std::int64_t{r} * fields_ + record.fields);
-        if (out) {
-          out->last = true;
-          out->unreadable_record = record.number;
-        }
+        learn_unreadable(values_before + std::int64_t{r} * fields_ + record.fields);
+        out.last = true;
+        out.unreadable_record = record.number;
         return;
       }
       break;  // the end of the values
     }
     if (record.fields < fields_) {  // the values have ended
-      if (record.fields > 0 && out) out->records.push_back(record);
-      total_values_ = values_before + std::int64_t{r} * fields_ + record.fields;
-      last_page_ = index;
-      if (out) out->last = true;
+      if (record.fields > 0) out.records.push_back(record);
+      learn_end(values_before + std::int64_t{r} * fields_ + record.fields);
+      out.last = true;
       return;
     }
-    if (out) out->records.push_back(record);
+    out.records.push_back(record);
   }
   if (data_.at_end()) {
-    total_values_ = values_before + std::int64_t{per_page_} * fields_;
-    last_page_ = index;
-    if (out) out->last = true;
-  } else if (static_cast<std::size_t>(index) + 1 == starts_.size()) {
-    starts_.push_back(data_.offset());
+    learn_end(values_before + std::int64_t{per_page_} * fields_);
+    out.last = true;
+  } else {
+    starts_.emplace(index + 1, data_.offset());
   }
 }
 
 std::optional<Page> RecordPages::page(std::int64_t index) {
   if (index < 0) return std::nullopt;
-  while (starts_.size() <= static_cast<std::size_t>(index)) {
-    const std::int64_t frontier = static_cast<std::int64_t>(starts_.size()) - 1;
-    if (last_page_ && *last_page_ <= frontier) return std::nullopt;
-    if (unreadable_value_ && *unreadable_value_ < (frontier + 1) * per_page_ * fields_) {
-      return std::nullopt;
-    }
-    read_page(frontier, nullptr);
-    if (starts_.size() == static_cast<std::size_t>(frontier) + 1) return std::nullopt;
-  }
+  if (last_page_ && index > *last_page_) return std::nullopt;
+  if (unreadable_value_ && *unreadable_value_ < index * per_page_ * fields_) return std::nullopt;
+  const auto [from, offset] = known_start(index);
+  data_.seek(offset);
+  if (!skip_pages(from, index)) return std::nullopt;
   Page page;
-  read_page(index, &page);
+  read_page(index, page);
   return page;
-}
-
-bool RecordPages::count_ahead(std::int64_t budget) {
-  if (counted()) return true;
-  // The pages reached are counted already: the count starts at the last one.
-  const std::int64_t reached =
-      (static_cast<std::int64_t>(starts_.size()) - 1) * per_page_ * fields_;
-  if (!count_offset_ || counted_values_ < reached) {
-    count_offset_ = starts_.back();
-    counted_values_ = reached;
-  }
-  data_.seek(*count_offset_);
-  double value = 0;
-  for (std::int64_t i = 0; i < budget; ++i) {
-    const auto next = data_.next(value);
-    if (next == DataReader::Next::End) {
-      total_values_ = counted_values_;
-      break;
-    }
-    if (next == DataReader::Next::Unreadable) {
-      found_unreadable(counted_values_);
-      break;
-    }
-    ++counted_values_;
-  }
-  count_offset_ = data_.offset();
-  return counted();
 }
 
 std::optional<std::int64_t> RecordPages::total_records() const {

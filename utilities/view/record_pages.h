@@ -4,20 +4,22 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
 #include "data_file.h"
 
 // The records of a data file a page at a time. Each page is read from the byte where it
-// starts, so showing one costs the same whether it is the first or the ten thousandth;
-// memory holds one byte offset (8 bytes) for each page reached, nothing for the pages
-// beyond, and the values of one page.
+// starts; the starts known are those of the pages shown (and the one after each) and a
+// checkpoint every kCheckpointPages pages that a walk through the file has passed, so
+// that any page is found by reading at most that many pages, and memory holds a few
+// thousand offsets for a file of ten million values, never one per value.
 //
 //   RecordPages pages(data, fields, per_page);
 //   auto page = pages.page(0);          // at once, however long the file
-//   while (!pages.counted()) pages.count_ahead(budget);   // between keys
-//   pages.total_records();              // known from then on
+//   pages.note_start(p, offset);        // a walk through the file passing a checkpoint
+//   pages.learn_end(values);            // the walk at the end
 namespace korvanel {
 
 inline constexpr int kMaxFieldsPerRecord = 5;
@@ -39,17 +41,31 @@ struct Page {
 
 class RecordPages {
  public:
+  static constexpr std::int64_t kCheckpointPages = 256;
+
   // Reads through `data`, which stays the caller's and must stand at the file's start.
   RecordPages(DataReader& data, int fields, int records_per_page);
 
-  // The page, reading on page by page from the last one reached where it lies beyond;
-  // nothing when the records end (or a value that cannot be read stands) before it.
+  // The page, read on to from the nearest start known before it; nothing when the
+  // records end (or a value that cannot be read stands) before it.
   std::optional<Page> page(std::int64_t index);
   std::int64_t page_of(std::int64_t record) const { return (record - 1) / per_page_; }
+  int fields() const { return fields_; }
+  int per_page() const { return per_page_; }
 
-  // Counts on through at most `budget` values from where the count stood (or from the
-  // last page reached, if that lies further); true once counted().
-  bool count_ahead(std::int64_t budget);
+  // The nearest page at or before `index` whose start is known, and that start.
+  std::pair<std::int64_t, off_t> known_start(std::int64_t index) const;
+  // Whether page() would find the page by reading no more than kCheckpointPages pages.
+  bool near_known_start(std::int64_t index) const {
+    return index - known_start(index).first <= kCheckpointPages;
+  }
+
+  // What a walk through the values learns: where a page starts (kept for checkpoints
+  // only), that the values end after `total_values`, or where one cannot be read.
+  void note_start(std::int64_t page, off_t offset);
+  void learn_end(std::int64_t total_values);
+  void learn_unreadable(std::int64_t value_index);
+
   // The end of the values has been found, or a value that cannot be read.
   bool counted() const { return total_values_ || unreadable_value_; }
 
@@ -60,25 +76,24 @@ class RecordPages {
   int incomplete_last_record() const;
   // The record of the first value found that cannot be read.
   std::optional<std::int64_t> unreadable_record() const;
-  // Pages whose start is known: the memory the offsets take.
-  std::size_t pages_reached() const { return starts_.size(); }
+  // Page starts held: the memory the offsets take.
+  std::size_t starts_known() const { return starts_.size(); }
 
  private:
-  // Reads page `index` (whose start is known) into `out` where given; learns the start
-  // of the next page, or the end, or where a value cannot be read.
-  void read_page(std::int64_t index, Page* out);
-  void found_unreadable(std::int64_t value_index);
+  // Reads page `index` from where the reader stands into `out`; learns the start of the
+  // next page, or the end, or where a value cannot be read.
+  void read_page(std::int64_t index, Page& out);
+  // Reads on over whole pages from page `from` (the reader at its start) to page `to`;
+  // false when the values end or cannot be read before it.
+  bool skip_pages(std::int64_t from, std::int64_t to);
 
   DataReader& data_;
   int fields_;
   int per_page_;
-  std::vector<off_t> starts_{0};  // byte offset of each page reached
+  std::map<std::int64_t, off_t> starts_{{0, 0}};  // byte offset of each page start known
   std::optional<std::int64_t> last_page_;
   std::optional<std::int64_t> total_values_;
   std::optional<std::int64_t> unreadable_value_;  // from 0
-  // The count ahead: where it stands, and the values before that point.
-  std::optional<off_t> count_offset_;
-  std::int64_t counted_values_ = 0;
 };
 
 }  // namespace korvanel
