@@ -532,6 +532,15 @@ TEST(ViewFile, ChartAndHistogramOfAField) {
                   "Each column counts the values in a range 0.058823529411764705 wide"));
   EXPECT_EQ(run.screens[size - 2].substr(0, 60).find("Field 2 over the records"), 36u);
   EXPECT_TRUE(run.screens[size - 2].find("        50 |    -\n") != std::string::npos);
+  // F4 again turns the chart into the histogram, and back.
+  TestApp again;
+  data_file(again, " 1\r\n 10\r\n 2\r\n 20\r\n");
+  const Viewed toggled = view(again, form(2) + "<F4><Wait><F4><Wait><F4><Wait>");
+  ASSERT_GE(toggled.screens.size(), 3u);
+  const auto last = toggled.screens.size() - 1;
+  EXPECT_NE(toggled.screens[last - 2].find("Field 1 over the records"), std::string::npos);
+  EXPECT_NE(toggled.screens[last - 1].find("Field 1: how many values lie"), std::string::npos);
+  EXPECT_NE(toggled.screens[last].find("Field 1 over the records"), std::string::npos);
 }
 
 TEST(ViewFile, FineCharactersWhereTheTerminalShowsThem) {

@@ -25,10 +25,10 @@ inline constexpr ProgramInfo kDisplayProgram{
         "for any), and shows the next record that holds one, marked; F2 again finds the\n"
         "next. F3 shows each field's count, smallest and largest (with the first record\n"
         "holding each), sum, mean and standard deviation. F4 charts a field over the\n"
-        "records, F5 shows the histogram of its values; there, 1 to 5 pick the field,\n"
-        "F3, F4 and F5 switch, any other key goes back to the page. Reading a large file\n"
-        "for these shows how far it has come; any key stops it. Esc then a digit stands\n"
-        "for that function key (Esc 2 for F2).\n",
+        "records, F5 (or F4 again) shows the histogram of its values; there, 1 to 5\n"
+        "pick the field, F3, F4 and F5 switch, any other key goes back to the page.\n"
+        "Reading a large file for these shows how far it has come; any key stops it.\n"
+        "Esc then a digit stands for that function key (Esc 2 for F2).\n",
     .keys_help = kUtilityKeysHelp,
     .manual_page = "korvanel-display"};
 

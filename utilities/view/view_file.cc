@@ -468,8 +468,9 @@ class Viewer {
     return query;
   }
 
-  // The figures, the chart and the histogram: F3, F4 and F5 go from one to another, a
-  // digit shows that field's chart (or histogram); any other key goes back to the page.
+  // The figures, the chart and the histogram: F3, F4 and F5 go from one to another (F4
+  // on the chart shows the histogram), a digit shows that field's chart (or histogram);
+  // any other key goes back to the page.
   void views(View view, int field) {
     for (;;) {
       if (!survey_.done() && !survey_all()) return show_again();
@@ -500,7 +501,9 @@ class Viewer {
       if (is_function_key(key, kFiguresKey)) {
         view = View::Figures;
       } else if (is_function_key(key, kChartKey)) {
-        view = View::Chart;
+        // Pressed again, the chart's key turns it into the histogram and back: the page's
+        // help row, which has no room for F5, names the one key for both.
+        view = view == View::Chart ? View::Histogram : View::Chart;
       } else if (is_function_key(key, kHistogramKey)) {
         view = View::Histogram;
       } else if (key.is(Key::Kind::Text) && key.text.size() == 1 && key.text[0] >= '1' &&
