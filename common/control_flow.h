@@ -8,7 +8,7 @@ namespace korvanel {
 // End key ("Recycle"), the key after a completion screen: start the program afresh.
 struct ProgramRestart {};
 
-// A file operation failed while the disk error handling was armed.
+// A file operation failed: the work is abandoned for the disk error box.
 struct DiskError {};
 
 // Ctrl+C was pressed: clear the screen and end the program.

@@ -10,7 +10,7 @@
 // The numeric data file: values separated by blanks, tabs and line ends, read and
 // written one at a time through fixed buffers, so memory never grows with the file.
 // Every failure (a file operation, a text that is not a value, a read past the end) is
-// the disk error; callers arm the disk error handling before their first file operation.
+// the disk error.
 namespace korvanel {
 
 inline constexpr std::size_t kDataBufferSize = 64 * 1024;

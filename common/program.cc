@@ -18,7 +18,6 @@ namespace korvanel {
 
 void run_program(App& app, const ProgramInfo& info) {
   for (;;) {
-    app.disk_errors.disarm();
     try {
       info.first_screen(app);
       return;

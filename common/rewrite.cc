@@ -5,7 +5,6 @@
 namespace korvanel {
 
 void check_changeable(Storage& storage, std::string_view full_path) {
-  storage.disk_errors.arm();
   const auto path = storage.paths.map(full_path);
   if (!path) storage.disk_errors.fail();
   std::string name;

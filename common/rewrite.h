@@ -15,7 +15,6 @@ using RewritePasses = std::function<void(DataReader& data, DataWriter& temporary
 
 // A data file that is to be changed: it exists, is a regular file that can be read, and
 // this process may write it. Anything else is the disk error, before any work is done.
-// Arms the disk error handling.
 void check_changeable(Storage& storage, std::string_view full_path);
 
 // The one way the suite changes a data file, through a SafeReplacement: the data file

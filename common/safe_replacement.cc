@@ -130,7 +130,6 @@ void finish_interrupted_overwrite(Storage& storage, Directory& directory, std::s
   if (!target || !target->is_regular()) return;
   const std::string copy = overwrite_copy_name(target->identity.inode);
   if (!directory.status(copy)) return;  // the common case: one look
-  storage.disk_errors.arm();
   // The program overwriting it may be at work still: once it has the hold no longer,
   // it has finished or been killed.
   if (!held) hold_directory(storage, directory);
@@ -169,7 +168,6 @@ SafeReplacement::SafeReplacement(Storage& storage, std::string_view full_path,
                    [](char c) { return c >= 'A' && c <= 'Z'; })) {
     throw std::invalid_argument("a temporary file's extension is three capital letters");
   }
-  storage_.disk_errors.arm();
   const auto path = storage_.paths.map(full_path);
   if (!path) fail();
   directory_ = storage_.files.locate(*path, name_, Purpose::Write);

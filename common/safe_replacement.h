@@ -15,7 +15,7 @@ namespace korvanel {
 // that writes a file does it this way:
 //
 //   SafeReplacement replacement(storage, "C:\\DATA\\SALES.BAK", "BAK");
-//       // arms the disk error handling, finds the directory (links followed only where
+//       // finds the directory (links followed only where
 //       // they are the user's own or root's), waits for its hold (programs changing
 //       // files in one directory take turns) and finishes an overwrite a killed program
 //       // left there

@@ -8,17 +8,11 @@
 
 namespace korvanel {
 
-// The disk error handling: off at start and after each restart, armed by file work.
+// The disk error handling: a failed file operation abandons the work under way, and the
+// program's top-level loop shows the DISK ERROR box.
 class DiskErrorHandling {
  public:
-  void arm() { armed_ = true; }
-  void disarm() { armed_ = false; }
-  bool armed() const { return armed_; }
-  // A file operation failed: abandon the work under way.
   [[noreturn]] void fail() const { throw DiskError{}; }
-
- private:
-  bool armed_ = false;
 };
 
 // What the file layer works with: the file system, the mapping of typed paths onto it,

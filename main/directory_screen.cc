@@ -151,7 +151,6 @@ void directory_screen(App& app) {
 
   const std::string target = with_separator(field.text());
   new_screen(console);
-  app.disk_errors.arm();
   const auto path = app.paths.map(target);
   if (!path) app.disk_errors.fail();
   const auto directory = app.files.open_directory(*path, Purpose::Read);

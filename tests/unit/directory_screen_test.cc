@@ -67,7 +67,6 @@ TEST(DirectoryScreen, ListsEveryEntrySortedWithDirectoriesMarked) {
     EXPECT_EQ(u.console.cursor_shape(), CursorShape::Hidden);
     EXPECT_EQ(u.console.cell(24, 80).colours, Colours::Reverse);
     EXPECT_EQ(u.console.keys_left(), 0u);
-    EXPECT_TRUE(u.app.disk_errors.armed());
   }
 }
 
@@ -77,7 +76,6 @@ TEST(DirectoryScreen, ListingThatCannotBeMadeIsADiskError) {
     touch(t.dir.path() / "FILE.DAT");
     script(t.console, keys);
     EXPECT_THROW(directory_screen(t.app), DiskError) << keys;
-    EXPECT_TRUE(t.app.disk_errors.armed());
   }
 }
 
@@ -89,7 +87,6 @@ TEST(DirectoryScreen, DiskErrorBoxThenAKeyBringsBackTheFirstScreen) {
   EXPECT_THROW(run_program(t.app, info), MemoryConsole::ScriptEnded);
   EXPECT_EQ(t.console.beeps(), 2);
   EXPECT_EQ(t.console.row_text(2).substr(0, 17), "DIRECTORY OF DISK");
-  EXPECT_FALSE(t.app.disk_errors.armed());
 }
 
 TEST(ListingPages, LongListingsComeAPageAtATimeAndNameEveryEntry) {

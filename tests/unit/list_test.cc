@@ -201,7 +201,6 @@ TEST(List, AFileThatCannotBeListedIsTheDiskError) {
   EXPECT_EQ(t.console.screen(), std::string(kWorkingOverForm));
   EXPECT_EQ(t.console.row_text(24), messages::kBlankHelp);
   EXPECT_EQ(t.console.cursor_shape(), CursorShape::Hidden);
-  EXPECT_TRUE(t.app.disk_errors.armed());
   EXPECT_EQ(file_text(data), " 1\r\n 2\r\n 3\r\n");
   EXPECT_EQ(file_text(data.parent_path() / "SALES.LST"), "an earlier listing\n");
 }
@@ -220,7 +219,6 @@ TEST(List, AfterTheDiskErrorBoxAKeyBringsTheIntroductionBack) {
             testing::kUtilityDiskError);
   EXPECT_EQ(screens.back(), testing::kListIntroduction);
   EXPECT_EQ(t.console.beeps(), 2);
-  EXPECT_FALSE(t.app.disk_errors.armed());
   EXPECT_FALSE(fs::exists(t.dir.path() / "DATA" / "SALES.LST"));
 }
 

@@ -178,7 +178,6 @@ TEST(OmitFrom, CountingTheFile) {
       }
       case Outcome::DiskError:
         EXPECT_EQ(ending, Ending::DiskError) << what;
-        EXPECT_TRUE(t.app.disk_errors.armed()) << what;
         EXPECT_EQ(t.console.beeps(), 0) << what;
         // Abandoned while the form showed CHECKING FILE.
         EXPECT_EQ(t.console.row_text(1).substr(0, 15), "OMIT FROM FILE ") << what;

@@ -104,7 +104,6 @@ TEST(Rewrite, AddToCopiesEveryValueThenWritesTheNewOnes) {
     add_to(t.app, full_path, {7, -8.25, 0});
     EXPECT_EQ(file_text(data), " 1.5\r\n-2\r\n 300\r\n 4\r\n 7\r\n-8.25\r\n 0\r\n") << full_path;
     EXPECT_EQ(listing(t.dir.path()), (std::set<std::string>{"DATA", "DATA/SALES"}));
-    EXPECT_TRUE(t.app.disk_errors.armed());
   }
 }
 

@@ -166,18 +166,14 @@ TEST(ReadLine, TakesNoMoreThanLeavesTheCursorOnItsRow) {
   EXPECT_EQ(t.console.row_text(23), std::string(80, ' '));
 }
 
-TEST(RunProgram, DiskErrorShowsTheBoxThenRestartsDisarmed) {
+TEST(RunProgram, DiskErrorShowsTheBoxThenRestarts) {
   TestApp t;
   int runs = 0;
   static int* runs_seen;
   runs_seen = &runs;
   ProgramInfo info{"test", "", messages::kPressAnyKeyToContinue, [](App& app) {
                      ++*runs_seen;
-                     EXPECT_FALSE(app.disk_errors.armed());
-                     if (*runs_seen == 1) {
-                       app.disk_errors.arm();
-                       app.disk_errors.fail();
-                     }
+                     if (*runs_seen == 1) app.disk_errors.fail();
                      if (*runs_seen == 2) throw ProgramRestart{};
                    }};
   t.console.type("k");

@@ -99,7 +99,6 @@ TEST_P(UtilityFrame, IntroductionScreenIsDrawnExactlyWithThePromptWaiting) {
   EXPECT_EQ(t.console.cursor_shape(), CursorShape::Typing);
   EXPECT_EQ(cells_not_in(t.console, Colours::Normal, 1, 25), "");
   EXPECT_EQ(t.console.beeps(), 0);
-  EXPECT_FALSE(t.app.disk_errors.armed());
 }
 
 TEST_P(UtilityFrame, RepliesAtTheIntroduction) {
@@ -245,7 +244,6 @@ TEST_P(UtilityFrame, DiskErrorBoxHasTheUtilitiesPressAnyKeyThenTheIntroductionAg
   const ProgramRun after =
       run_scripted(again, u.program, "c<Enter>" + all_fields(u) + "<F10><Esc>");
   EXPECT_EQ(after.waits.back().screen, u.introduction);
-  EXPECT_FALSE(again.app.disk_errors.armed());
   EXPECT_EQ(again.console.beeps(), 2);
 }
 
@@ -300,7 +298,6 @@ TEST(UtilityForm, F10ChecksTheFieldsInOrder) {
     EXPECT_EQ(t.console.cursor_shape(), CursorShape::Typing);
     // No message: the form's help line stays.
     EXPECT_EQ(t.console.row_text(24), messages::kFormHelp);
-    EXPECT_FALSE(t.app.disk_errors.armed());
   }
 }
 

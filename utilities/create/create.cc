@@ -34,7 +34,6 @@ static_assert(kExists1.size() == 28 && kExists2.size() == 28);
 }  // namespace
 
 bool name_taken(Storage& storage, std::string_view full_path) {
-  storage.disk_errors.arm();
   const auto path = storage.paths.map(full_path);
   if (!path || !path->has_filename()) storage.disk_errors.fail();
   const auto directory = storage.files.open_directory(path->parent_path(), Purpose::Write);

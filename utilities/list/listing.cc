@@ -40,7 +40,6 @@ struct Survey {
 };
 
 Survey survey(Storage& storage, std::string_view data_path, int fields) {
-  storage.disk_errors.arm();
   DataReader data = open_data_file(storage, data_path);
   // Without it the second pass could not tell that it reads the same file.
   if (!data.opened_as()) storage.disk_errors.fail();

@@ -16,7 +16,6 @@ enum Files { kFileName, kRenameAs };
 }  // namespace
 
 void rename_file(Storage& storage, std::string_view old_path, std::string_view new_path) {
-  storage.disk_errors.arm();
   const auto from = storage.paths.map(old_path);
   const auto to = storage.paths.map(new_path);
   // Both names lie in the one directory of the form.

@@ -559,7 +559,6 @@ void view_program(App& app) {
   introduction_screen(app, kIntroduction);
   UtilityForm form(app.console, kTitle, {{"File Name: ", kFileNameRow}}, kFieldsPerRecordRow);
   form.run();
-  app.disk_errors.arm();
   const std::string path = form.full_path(0);
   DataReader data = open_data_file(app, path);
   Viewer(app.console, data, path, form.fields_per_record()).run();
