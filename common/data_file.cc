@@ -1,5 +1,6 @@
 #include "data_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -123,47 +124,60 @@ void DataReader::seek(off_t offset) {
   file_ended_ = false;
 }
 
-DataWriter::DataWriter(const DiskErrorHandling& errors, OutputFile& file)
+BufferedOutput::BufferedOutput(const DiskErrorHandling& errors, OutputFile& file)
     : errors_(&errors),
       file_(&file),
       buffer_(new char[kDataBufferSize]),
       pos_(buffer_.get()) {}
 
-void DataWriter::reserve() {
-  if (static_cast<std::size_t>(buffer_.get() + kDataBufferSize - pos_) < kMaxValueText + 2) {
-    flush();
+char* BufferedOutput::room(std::size_t size) {
+  if (static_cast<std::size_t>(buffer_.get() + kDataBufferSize - pos_) < size) flush();
+  return pos_;
+}
+
+void BufferedOutput::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t n = std::min(bytes.size(), kDataBufferSize);
+    char* at = room(n);
+    std::memcpy(at, bytes.data(), n);
+    wrote(at + n);
+    bytes.remove_prefix(n);
   }
 }
 
+void BufferedOutput::flush() {
+  const std::size_t size = static_cast<std::size_t>(pos_ - buffer_.get());
+  pos_ = buffer_.get();
+  if (size > 0 && !file_->write(buffer_.get(), size)) errors_->fail();
+}
+
+void BufferedOutput::finish() {
+  flush();
+  if (!file_->sync()) errors_->fail();
+}
+
+DataWriter::DataWriter(const DiskErrorHandling& errors, OutputFile& file)
+    : errors_(&errors), out_(errors, file) {}
+
 void DataWriter::write(double value) {
   if (!std::isfinite(value)) errors_->fail();
-  reserve();
-  pos_ = write_value_text(pos_, value);
-  *pos_++ = '\r';
-  *pos_++ = '\n';
+  char* at = write_value_text(out_.room(kMaxValueText + 2), value);
+  *at++ = '\r';
+  *at++ = '\n';
+  out_.wrote(at);
 }
 
 void DataWriter::copy(DataReader& data) {
   std::string_view text;
   const double value = data.read(text);
   if (text.empty() || text.size() >= kMaxValueText) return write(value);
-  reserve();
-  if (text.front() != '-') *pos_++ = ' ';
-  std::memcpy(pos_, text.data(), text.size());
-  pos_ += text.size();
-  *pos_++ = '\r';
-  *pos_++ = '\n';
-}
-
-void DataWriter::flush() {
-  const std::size_t size = static_cast<std::size_t>(pos_ - buffer_.get());
-  pos_ = buffer_.get();
-  if (size > 0 && !file_->write(buffer_.get(), size)) errors_->fail();
-}
-
-void DataWriter::finish() {
-  flush();
-  if (!file_->sync()) errors_->fail();
+  char* at = out_.room(kMaxValueText + 2);
+  if (text.front() != '-') *at++ = ' ';
+  std::memcpy(at, text.data(), text.size());
+  at += text.size();
+  *at++ = '\r';
+  *at++ = '\n';
+  out_.wrote(at);
 }
 
 DataReader open_data_file(Storage& storage, std::string_view full_path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -12,6 +13,21 @@
 // Every failure (a file operation, a text that is not a value, a read past the end) is
 // the disk error.
 namespace korvanel {
+
+// A record is 1 to this many consecutive values.
+inline constexpr int kMaxFieldsPerRecord = 5;
+
+// How a number of values groups into records of `fields` values.
+struct RecordCount {
+  std::int64_t whole;  // records with every field
+  int left_over;       // values of an incomplete last record; 0 when none
+  bool whole_records() const { return left_over == 0; }
+  // Every record, an incomplete last one counted as it is.
+  std::int64_t records() const { return whole + (left_over > 0 ? 1 : 0); }
+};
+inline RecordCount count_records(std::int64_t values, int fields) {
+  return {values / fields, static_cast<int>(values % fields)};
+}
 
 inline constexpr std::size_t kDataBufferSize = 64 * 1024;
 // A token longer than this is no number that any program writes: it cannot be read.
@@ -73,6 +89,29 @@ class DataReader {
   bool unreadable_ = false;  // something other than separators followed the Ctrl+Z
 };
 
+// Bytes written to a file through a fixed buffer. Every failure is the disk error.
+class BufferedOutput {
+ public:
+  // Writes to `file`, which stays its owner's to close.
+  BufferedOutput(const DiskErrorHandling& errors, OutputFile& file);
+
+  void write(std::string_view bytes);
+  // Room for the next `size` bytes (at most kDataBufferSize), written there in place;
+  // their end is then given to wrote().
+  char* room(std::size_t size);
+  void wrote(char* end) { pos_ = end; }
+  // Writes what is buffered and flushes the file to the disk (fsync).
+  void finish();
+
+ private:
+  void flush();
+
+  const DiskErrorHandling* errors_;
+  OutputFile* file_;
+  std::unique_ptr<char[]> buffer_;
+  char* pos_;
+};
+
 class DataWriter {
  public:
   // Writes to `file`, which stays its owner's to close.
@@ -85,17 +124,11 @@ class DataWriter {
   // text already in the number format is not formatted again.
   void copy(DataReader& data);
   // Writes what is buffered and flushes the file to the disk (fsync).
-  void finish();
+  void finish() { out_.finish(); }
 
  private:
-  // Makes room for one value and its line end.
-  void reserve();
-  void flush();
-
   const DiskErrorHandling* errors_;
-  OutputFile* file_;
-  std::unique_ptr<char[]> buffer_;
-  char* pos_;
+  BufferedOutput out_;
 };
 
 // Opens a data file by its typed path text ("C:\DATA\SALES.") for reading from the start,

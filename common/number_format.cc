@@ -253,6 +253,29 @@ char* parse_number(char* first, char* last, double& value, bool* in_format) {
   return end;
 }
 
+std::string value_text_within(double value, int width) {
+  std::string text = format_value(value);
+  if (static_cast<int>(text.size()) <= width) return text;
+  const std::string sign = value < 0 ? "" : " ";
+  for (int precision = 17; precision >= 1; --precision) {
+    for (auto format : {std::chars_format::general, std::chars_format::scientific}) {
+      char buffer[64];
+      const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
+      std::string candidate = sign + std::string(buffer, result.ptr);
+      if (static_cast<int>(candidate.size()) <= width) return candidate;
+    }
+  }
+  return text.substr(0, static_cast<size_t>(width));
+}
+
+std::string grouped(std::int64_t number) {
+  std::string digits = std::to_string(number);
+  for (int at = static_cast<int>(digits.size()) - 3; at > (digits[0] == '-' ? 1 : 0); at -= 3) {
+    digits.insert(static_cast<std::size_t>(at), ",");
+  }
+  return digits;
+}
+
 std::optional<double> parse_value(std::string_view text) {
   constexpr std::string_view kSeparators = " \t\r\n";
   const auto from = text.find_first_not_of(kSeparators);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,13 @@ std::string format_value(double value);
 // The same text written at `out`, which has room for kMaxValueText characters; returns
 // its end. No line end is added.
 char* write_value_text(char* out, double value);
+
+// The text of a value in at most `width` columns: the number format where it fits, else
+// the shortest form with fewer digits, or in exponent form, that does.
+std::string value_text_within(double value, int width);
+
+// A whole number with its digits in groups of three: "1,234,567", "-1,000".
+std::string grouped(std::int64_t number);
 
 // What parse_number may read past the end of its text.
 inline constexpr std::size_t kNumberPadding = 8;

@@ -70,10 +70,9 @@ CheckedFile check_file(App& app, const FileSpec& spec) {
   app.console.update();
   const Count count = count_values(app, spec);
   if (!count.values) refuse(app.console, messages::kCapacity1, messages::kCapacity2);
-  if (*count.values % spec.fields_per_record != 0) {
-    refuse(app.console, messages::kMismatch1, messages::kMismatch2);
-  }
-  return {*count.values / spec.fields_per_record, count.file};
+  const RecordCount records = count_records(*count.values, spec.fields_per_record);
+  if (!records.whole_records()) refuse(app.console, messages::kMismatch1, messages::kMismatch2);
+  return {records.whole, count.file};
 }
 
 void draw_record_range(Console& console, std::int64_t records) {

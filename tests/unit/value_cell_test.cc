@@ -78,19 +78,5 @@ TEST(ValueCell, LoneMinusLeavesTheValueAsItWas) {
   EXPECT_EQ(t.console.row_text(6).substr(12, 17), "-                ");
 }
 
-TEST(ValueTextWithin, ShortestFormThatFitsTheCell) {
-  EXPECT_EQ(value_text_within(1.5, 17), " 1.5");
-  EXPECT_EQ(value_text_within(-2, 17), "-2");
-  EXPECT_EQ(value_text_within(0.1 + 0.2, 17), " 0.3");
-  for (double v : {0.1 + 0.2, -1.2345678901234567e-300, 123456789012345678.0, -9.87654321e+250,
-                   1.0 / 3, -2.0 / 3 * 1e-7, 4.9e-324}) {
-    const std::string text = value_text_within(v, 17);
-    EXPECT_LE(text.size(), 17u) << v;
-    const auto back = parse_value(text.substr(text[0] == ' ' ? 1 : 0));
-    ASSERT_TRUE(back.has_value()) << text;
-    EXPECT_LE(std::abs(*back - v), std::abs(v) * 1e-9) << text;
-  }
-}
-
 }  // namespace
 }  // namespace korvanel

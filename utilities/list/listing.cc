@@ -30,13 +30,12 @@ constexpr int kHeaderLines = 5;
 constexpr std::uint64_t kRecordsPerPage = kPageLines - kHeaderLines;
 // The header's right-hand parts end here, or at the end of a wider table.
 constexpr size_t kPaperWidth = 80;
-constexpr size_t kMaxFields = 5;
 
 // What the first pass learns of the data file.
 struct Survey {
   FileStatus opened_as;
   std::uint64_t values = 0;
-  std::array<size_t, kMaxFields> widths{};  // the widest value text of each field
+  std::array<size_t, kMaxFieldsPerRecord> widths{};  // the widest value text of each field
 };
 
 Survey survey(Storage& storage, std::string_view data_path, int fields) {
@@ -53,42 +52,12 @@ Survey survey(Storage& storage, std::string_view data_path, int fields) {
     ++result.values;
   }
   data.expect_unchanged();
-  if (field != 0) storage.disk_errors.fail();  // the last record is not whole
+  // A listing is of whole records only.
+  if (!count_records(static_cast<std::int64_t>(result.values), fields).whole_records()) {
+    storage.disk_errors.fail();
+  }
   return result;
 }
-
-// Text written through a fixed buffer.
-class TextOutput {
- public:
-  TextOutput(const DiskErrorHandling& errors, OutputFile& file)
-      : errors_(errors), file_(file), buffer_(new char[kDataBufferSize]) {}
-
-  void write(std::string_view text) {
-    while (!text.empty()) {
-      if (used_ == kDataBufferSize) flush();
-      const size_t n = std::min(text.size(), kDataBufferSize - used_);
-      std::copy_n(text.data(), n, buffer_.get() + used_);
-      used_ += n;
-      text.remove_prefix(n);
-    }
-  }
-  // Writes what is buffered and flushes the file to the disk.
-  void finish() {
-    flush();
-    if (!file_.sync()) errors_.fail();
-  }
-
- private:
-  void flush() {
-    if (used_ != 0 && !file_.write(buffer_.get(), used_)) errors_.fail();
-    used_ = 0;
-  }
-
-  const DiskErrorHandling& errors_;
-  OutputFile& file_;
-  std::unique_ptr<char[]> buffer_;
-  size_t used_ = 0;
-};
 
 void pad_left(std::string& line, std::string_view text, size_t width) {
   const size_t length = static_cast<size_t>(utf8::length(text));
@@ -166,7 +135,7 @@ class Layout {
   std::uint64_t records_;
   std::uint64_t pages_;
   size_t record_width_;
-  std::array<size_t, kMaxFields> widths_{};
+  std::array<size_t, kMaxFieldsPerRecord> widths_{};
   size_t width_;
   std::string date_;
   std::string counts_;
@@ -180,7 +149,7 @@ std::string listing_path(std::string_view directory, std::string_view name) {
 
 void write_listing(Storage& storage, std::string_view data_path, std::string_view listing_path,
                    int fields, const std::tm& when) {
-  if (fields < 1 || fields > static_cast<int>(kMaxFields)) storage.disk_errors.fail();
+  if (fields < 1 || fields > static_cast<int>(kMaxFieldsPerRecord)) storage.disk_errors.fail();
   const Survey first = survey(storage, data_path, fields);
   const Layout layout(data_path, fields, first, when);
 
@@ -193,7 +162,7 @@ void write_listing(Storage& storage, std::string_view data_path, std::string_vie
   if (replacement.target() && replacement.target()->identity == first.opened_as.identity) {
     storage.disk_errors.fail();
   }
-  TextOutput out(storage.disk_errors,
+  BufferedOutput out(storage.disk_errors,
                  replacement.begin(replacement.attributes_for_copy(first.opened_as.mode)));
   std::string line;
   for (std::uint64_t record = 1, page = 1; record <= layout.records() || page == 1; ++page) {

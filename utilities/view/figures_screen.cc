@@ -4,13 +4,12 @@
 #include <array>
 #include <string_view>
 
-#include "value_cell.h"
+#include "number_format.h"
 #include "view_layout.h"
 
 namespace korvanel {
 namespace {
 
-using view_layout::grouped;
 using view_layout::right_aligned;
 
 constexpr int kHeadingRow = 4;

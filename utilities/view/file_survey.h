@@ -28,7 +28,7 @@ class FileSurvey {
   // The values read so far (all of them once done, or those before a value that cannot
   // be read) and the records they fall in.
   std::int64_t values() const { return walk_.next_index(); }
-  std::int64_t records() const { return (values() + fields_ - 1) / fields_; }
+  std::int64_t records() const { return count_records(values(), fields_).records(); }
   bool stopped_unreadable() const { return walk_.state() == ValueWalk::State::Unreadable; }
 
   // `field` counts from 0.

@@ -100,11 +100,11 @@ std::optional<Page> RecordPages::page(std::int64_t index) {
 
 std::optional<std::int64_t> RecordPages::total_records() const {
   if (!total_values_) return std::nullopt;
-  return (*total_values_ + fields_ - 1) / fields_;
+  return count_records(*total_values_, fields_).records();
 }
 
 int RecordPages::incomplete_last_record() const {
-  return total_values_ ? static_cast<int>(*total_values_ % fields_) : 0;
+  return total_values_ ? count_records(*total_values_, fields_).left_over : 0;
 }
 
 std::optional<std::int64_t> RecordPages::unreadable_record() const {

@@ -22,8 +22,6 @@
 //   pages.learn_end(values);            // the walk at the end
 namespace korvanel {
 
-inline constexpr int kMaxFieldsPerRecord = 5;
-
 struct PageRecord {
   std::int64_t number;  // from 1
   int fields;           // values it holds: all but in the last record of a file that does

@@ -5,13 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "value_cell.h"
+#include "number_format.h"
 #include "view_layout.h"
 
 namespace korvanel {
 namespace {
 
-using view_layout::grouped;
 using view_layout::right_aligned;
 
 constexpr int kTitleRow = 3;

@@ -22,14 +22,13 @@
 #include "shape_screen.h"
 #include "text_field.h"
 #include "utility_frame.h"
-#include "value_cell.h"
+#include "number_format.h"
 #include "value_histogram.h"
 #include "view_layout.h"
 
 namespace korvanel {
 namespace {
 
-using view_layout::grouped;
 using view_layout::kStatusRow;
 using view_layout::right_aligned;
 

@@ -9,21 +9,11 @@
 #include "screen.h"
 #include "utf8.h"
 
-// What the viewer's screens share: the file's path over them, the status row, the
-// grouping of record numbers.
+// What the viewer's screens share: the file's path over them, the status row.
 namespace korvanel::view_layout {
 
 inline constexpr int kPathRow = 1;
 inline constexpr int kStatusRow = 23;
-
-// "1,234,567"
-inline std::string grouped(std::int64_t number) {
-  std::string digits = std::to_string(number);
-  for (int at = static_cast<int>(digits.size()) - 3; at > (digits[0] == '-' ? 1 : 0); at -= 3) {
-    digits.insert(static_cast<std::size_t>(at), ",");
-  }
-  return digits;
-}
 
 inline std::string right_aligned(std::string_view text, int width) {
   const int length = utf8::length(text);

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "data_file.h"
 #include "field.h"
 
 namespace korvanel {
@@ -25,7 +26,7 @@ class FieldsPerRecordField : public Field {
   void take(Console& console, const Key& key) override {
     if (full_ || !key.is(Key::Kind::Text) || key.text.size() != 1) return;
     const char digit = key.text[0];
-    if (digit < '1' || digit > '5') return;
+    if (digit < '1' || digit > '0' + kMaxFieldsPerRecord) return;
     value_ = digit - '0';
     full_ = true;
     show_in_field(console, row_, column_, key.text);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "number_format.h"
+
 namespace korvanel {
 
 CursorPlace RecordNumberField::cursor() const {
@@ -34,10 +36,7 @@ std::string RecordNumberField::empty_picture(int digits) {
 }
 
 std::string record_number_picture(std::int64_t number, int digits) {
-  std::string text = std::to_string(number);
-  for (int at = static_cast<int>(text.size()) - 3; at > 0; at -= 3) {
-    text.insert(static_cast<size_t>(at), ",");
-  }
+  const std::string text = grouped(number);
   const size_t cells = static_cast<size_t>(RecordNumberField::cells(digits));
   return std::string(cells - std::min(cells, text.size()), ' ') + text;
 }

@@ -34,8 +34,4 @@ class ValueCell : public Field {
   bool full_ = false;
 };
 
-// The text of a value in at most `width` columns: the number format where it fits, else
-// the shortest form with fewer digits, or in exponent form, that does.
-std::string value_text_within(double value, int width);
-
 }  // namespace korvanel

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "field.h"
-#include "file_spec_form.h"
 #include "messages.h"
 #include "screen.h"
 #include "text_field.h"

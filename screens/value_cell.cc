@@ -1,7 +1,5 @@
 #include "value_cell.h"
 
-#include <charconv>
-
 #include "number_format.h"
 #include "utf8.h"
 
@@ -79,19 +77,5 @@ void ValueCell::clear(Console& console) {
   show_in_field(console, row_, column_, std::string(kCells, ' '));
 }
 
-std::string value_text_within(double value, int width) {
-  std::string text = format_value(value);
-  if (static_cast<int>(text.size()) <= width) return text;
-  const std::string sign = value < 0 ? "" : " ";
-  for (int precision = 17; precision >= 1; --precision) {
-    for (auto format : {std::chars_format::general, std::chars_format::scientific}) {
-      char buffer[64];
-      const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
-      std::string candidate = sign + std::string(buffer, result.ptr);
-      if (static_cast<int>(candidate.size()) <= width) return candidate;
-    }
-  }
-  return text.substr(0, static_cast<size_t>(width));
-}
 
 }  // namespace korvanel
