@@ -181,13 +181,9 @@ void DataWriter::copy(DataReader& data) {
 }
 
 DataReader open_data_file(Storage& storage, std::string_view full_path) {
-  const auto path = storage.paths.map(full_path);
-  if (!path) storage.disk_errors.fail();
-  std::string name;
-  auto directory = storage.files.locate(*path, name, Purpose::Read);
-  if (!directory) storage.disk_errors.fail();
-  finish_interrupted_overwrite(storage, *directory, name, false);
-  auto file = directory->open_read(name);
+  const FilePlace place = storage.locate(full_path, Purpose::Read);
+  finish_interrupted_overwrite(storage, *place.directory, place.name, false);
+  auto file = place.directory->open_read(place.name);
   if (!file) storage.disk_errors.fail();
   return DataReader(storage.disk_errors, std::move(file));
 }

@@ -103,6 +103,15 @@ class OutputFile {
   virtual bool set_mode(mode_t mode) = 0;
 };
 
+// What may end a wait of the file layer before its time, as the program's caller sets it
+// up: `fd` turns readable when a signal came; `ending` gives the signal that is to end the
+// program, or 0, and the wait goes on once `drain` has emptied `fd`.
+struct Interruption {
+  int fd = -1;
+  int (*ending)() = nullptr;
+  void (*drain)() = nullptr;
+};
+
 struct DirectoryEntry {
   std::string name;
   bool is_directory = false;
@@ -116,9 +125,10 @@ class Directory {
 
   virtual ~Directory() = default;
   // Waits up to `timeout` for the exclusive hold on the directory, which every program of
-  // the suite takes before it replaces a file in it, so that they take turns. A
-  // termination signal ends the wait (Interrupted). The hold lasts as long as this object.
-  virtual Hold hold(std::chrono::milliseconds timeout) = 0;
+  // the suite takes before it replaces a file in it, so that they take turns. What
+  // `interruption` says ends the program ends the wait (Interrupted). The hold lasts as
+  // long as this object.
+  virtual Hold hold(std::chrono::milliseconds timeout, const Interruption& interruption) = 0;
   // The entry itself (a link is not followed); nothing when there is none.
   virtual std::optional<FileStatus> status(std::string_view name) = 0;
   // Opens a regular file for reading; anything else (a link, a directory, a pipe, a

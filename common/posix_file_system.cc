@@ -18,7 +18,6 @@
 #include <utility>
 
 #include "file_system.h"
-#include "signals.h"
 
 namespace korvanel {
 namespace {
@@ -208,20 +207,21 @@ class PosixDirectory : public Directory {
   PosixDirectory(int fd, uid_t user) : fd_(fd), user_(user) {}
   ~PosixDirectory() override { ::close(fd_); }
 
-  Hold hold(std::chrono::milliseconds timeout) override {
+  Hold hold(std::chrono::milliseconds timeout, const Interruption& interruption) override {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
       if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return Hold::Held;
       if (errno == EINTR) continue;
       if (errno != EWOULDBLOCK) return Hold::Failed;
-      if (signals::pending_termination() != 0) return Hold::Interrupted;
+      if (interruption.ending && interruption.ending() != 0) return Hold::Interrupted;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return Hold::TimedOut;
-      pollfd wake{signals::wake_fd(), POLLIN, 0};
+      pollfd wake{interruption.fd, POLLIN, 0};
       const int n =
           ::poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(std::min(left, kHoldRetry).count()));
-      if (n > 0) signals::drain();  // the signal's own flag stays for the next key wait
+      // The signal's own flag stays for the next key wait.
+      if (n > 0 && interruption.drain) interruption.drain();
     }
   }
 

@@ -12,6 +12,7 @@
 #include "exec_launcher.h"
 #include "messages.h"
 #include "screen.h"
+#include "signals.h"
 #include "terminal_console.h"
 
 namespace korvanel {
@@ -119,6 +120,7 @@ int program_main(int argc, char** argv, const ProgramInfo& info) {
       if (console->encoding() == TextEncoding::Locale) paths.use_locale_names();
       ExecLauncher launcher(*console, ExecLauncher::own_directory());
       App app(*console, *files, paths, launcher);
+      app.interruption = {signals::wake_fd(), signals::pending_termination, signals::drain};
       try {
         run_program(app, info);
       } catch (const CtrlCPressed&) {

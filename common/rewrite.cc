@@ -5,11 +5,8 @@
 namespace korvanel {
 
 void check_changeable(Storage& storage, std::string_view full_path) {
-  const auto path = storage.paths.map(full_path);
-  if (!path) storage.disk_errors.fail();
-  std::string name;
-  const auto directory = storage.files.locate(*path, name, Purpose::Write);
-  if (!directory || !directory->may_replace(name) || !directory->open_read(name)) {
+  const FilePlace place = storage.locate(full_path, Purpose::Write);
+  if (!place.directory->may_replace(place.name) || !place.directory->open_read(place.name)) {
     storage.disk_errors.fail();
   }
 }

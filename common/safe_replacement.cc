@@ -10,7 +10,6 @@
 #include <stdexcept>
 
 #include "control_flow.h"
-#include "signals.h"
 
 namespace korvanel {
 namespace {
@@ -75,18 +74,6 @@ mode_t SafeReplacement::narrowed(mode_t mode) {
   return mode & ~mask;
 }
 
-void hold_directory(Storage& storage, Directory& directory) {
-  switch (directory.hold(storage.hold_timeout)) {
-    case Directory::Hold::Held:
-      return;
-    // Nothing has been written yet: the program may end at once.
-    case Directory::Hold::Interrupted:
-      throw Terminated{signals::pending_termination()};
-    default:
-      storage.disk_errors.fail();
-  }
-}
-
 namespace {
 
 // Copies the complete new contents in `copy` over the file `name` (which must still be
@@ -132,7 +119,7 @@ void finish_interrupted_overwrite(Storage& storage, Directory& directory, std::s
   if (!directory.status(copy)) return;  // the common case: one look
   // The program overwriting it may be at work still: once it has the hold no longer,
   // it has finished or been killed.
-  if (!held) hold_directory(storage, directory);
+  if (!held) storage.hold(directory);
   target = directory.status(name);
   const auto left = directory.status(copy);
   if (!left || !target || !target->is_regular() ||
@@ -168,11 +155,10 @@ SafeReplacement::SafeReplacement(Storage& storage, std::string_view full_path,
                    [](char c) { return c >= 'A' && c <= 'Z'; })) {
     throw std::invalid_argument("a temporary file's extension is three capital letters");
   }
-  const auto path = storage_.paths.map(full_path);
-  if (!path) fail();
-  directory_ = storage_.files.locate(*path, name_, Purpose::Write);
-  if (!directory_) fail();
-  hold_directory(storage_, *directory_);
+  FilePlace place = storage_.locate(full_path, Purpose::Write);
+  directory_ = std::move(place.directory);
+  name_ = std::move(place.name);
+  storage_.hold(*directory_);
   // What killed programs left here, an unfinished overwrite first of all.
   clear_leftovers();
   finish_interrupted_overwrite(storage_, *directory_, name_, true);

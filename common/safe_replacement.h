@@ -103,10 +103,6 @@ class SafeReplacement {
   bool committed_ = false;
 };
 
-// Waits for the hold on `directory` as a SafeReplacement does: a termination signal ends
-// the program, a hold not obtained in time is the disk error.
-void hold_directory(Storage& storage, Directory& directory);
-
 // Before a file is read or written: where a program was killed while it overwrote the
 // file `name` in place, the overwrite is finished now (after waiting for the directory's
 // hold, where `held` says it is not held already), so that no program ever reads a mix of

@@ -151,10 +151,7 @@ void directory_screen(App& app) {
 
   const std::string target = with_separator(field.text());
   new_screen(console);
-  const auto path = app.paths.map(target);
-  if (!path) app.disk_errors.fail();
-  const auto directory = app.files.open_directory(*path, Purpose::Read);
-  auto entries = directory ? directory->list() : std::nullopt;
+  auto entries = app.open_directory(target, Purpose::Read)->list();
   if (!entries) app.disk_errors.fail();
 
   const auto pages = listing_pages(std::move(*entries), target);

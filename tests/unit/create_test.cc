@@ -297,7 +297,9 @@ class RacingFileSystem : public FileSystem {
    public:
     Racing(std::unique_ptr<Directory> real, std::function<void()>& race)
         : real_(std::move(real)), race_(race) {}
-    Hold hold(std::chrono::milliseconds timeout) override { return real_->hold(timeout); }
+    Hold hold(std::chrono::milliseconds timeout, const Interruption& interruption) override {
+      return real_->hold(timeout, interruption);
+    }
     std::optional<FileStatus> status(std::string_view name) override { return real_->status(name); }
     std::unique_ptr<InputFile> open_read(std::string_view name) override {
       return real_->open_read(name);

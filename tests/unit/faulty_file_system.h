@@ -133,9 +133,9 @@ class FaultyFileSystem : public FileSystem {
   class Dir : public Directory {
    public:
     Dir(FaultyFileSystem& fs, std::unique_ptr<Directory> real) : fs_(fs), real_(std::move(real)) {}
-    Hold hold(std::chrono::milliseconds timeout) override {
+    Hold hold(std::chrono::milliseconds timeout, const Interruption& interruption) override {
       if (fs_.fails(FileOp::hold)) return Hold::Failed;
-      return real_->hold(timeout);
+      return real_->hold(timeout, interruption);
     }
     std::optional<FileStatus> status(std::string_view name) override {
       if (fs_.fails(FileOp::status)) return std::nullopt;

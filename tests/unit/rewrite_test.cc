@@ -449,6 +449,7 @@ TEST(Rewrite, ATerminationSignalEndsTheWaitForTheHold) {
   const pid_t child = ::fork();
   if (child == 0) {
     signals::install();
+    t.app.interruption = {signals::wake_fd(), signals::pending_termination, signals::drain};
     try {
       add_to(t.app, "C:\\SALES.DAT", {2});
     } catch (const Terminated& t) {

@@ -34,15 +34,11 @@ static_assert(kExists1.size() == 28 && kExists2.size() == 28);
 }  // namespace
 
 bool name_taken(Storage& storage, std::string_view full_path) {
-  const auto path = storage.paths.map(full_path);
-  if (!path || !path->has_filename()) storage.disk_errors.fail();
-  const auto directory = storage.files.open_directory(path->parent_path(), Purpose::Write);
-  if (!directory) storage.disk_errors.fail();
   // The entry itself, not where it leads: a link that leads nowhere takes the name too.
-  const std::string name = path->filename().string();
-  if (directory->status(name)) return true;
+  const FilePlace place = storage.entry(full_path);
+  if (place.directory->status(place.name)) return true;
   // A directory that cannot take the file is told now, before anything is typed.
-  if (!directory->may_replace(name)) storage.disk_errors.fail();
+  if (!place.directory->may_replace(place.name)) storage.disk_errors.fail();
   return false;
 }
 

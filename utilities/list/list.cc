@@ -75,15 +75,12 @@ void list_program(App& app, const PrintSpooler& spooler) {
   const std::string listing = listing_path(form.directory(), form.file(0).name());
   write_listing(app, form.full_path(0), listing, form.fields_per_record(), local_now());
   PrintOutcome printed;
-  // Mapped already, when the listing was written; lp is given an absolute path, which
-  // it cannot take for an option.
-  if (const auto mapped = app.paths.map(listing)) {
-    std::error_code error;
-    const std::filesystem::path file = std::filesystem::absolute(*mapped, error);
-    // Ctrl+C ends the wait for a spooler that does not answer, as any signal does.
-    const Interrupt interrupt{console.key_descriptor(), [&] { console.look_for_ctrl_c(); }};
-    if (!error) printed = spooler.print(file, &interrupt);
-  }
+  // lp is given an absolute path, which it cannot take for an option.
+  std::error_code error;
+  const std::filesystem::path file = std::filesystem::absolute(app.mapped(listing), error);
+  // Ctrl+C ends the wait for a spooler that does not answer, as any signal does.
+  const Interrupt interrupt{console.key_descriptor(), [&] { console.look_for_ctrl_c(); }};
+  if (!error) printed = spooler.print(file, &interrupt);
   result_screen(console, std::string(kCreated) + listing, printing_line(printed));
 }
 

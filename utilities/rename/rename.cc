@@ -1,6 +1,5 @@
 #include "rename.h"
 
-#include "safe_replacement.h"
 #include "utility_frame.h"
 
 namespace korvanel {
@@ -16,21 +15,17 @@ enum Files { kFileName, kRenameAs };
 }  // namespace
 
 void rename_file(Storage& storage, std::string_view old_path, std::string_view new_path) {
-  const auto from = storage.paths.map(old_path);
-  const auto to = storage.paths.map(new_path);
+  // The entries themselves: a link is renamed, not what it leads to.
+  const FilePlace from = storage.entry(old_path);
+  const FilePlace to = storage.entry(new_path);
   // Both names lie in the one directory of the form.
-  if (!from || !to || !from->has_filename() || !to->has_filename() ||
-      from->parent_path() != to->parent_path()) {
-    storage.disk_errors.fail();
-  }
-  const auto directory = storage.files.open_directory(from->parent_path(), Purpose::Write);
-  if (!directory) storage.disk_errors.fail();
+  const auto here = from.directory->status(".");
+  const auto there = to.directory->status(".");
+  if (!here || !there || here->identity != there->identity) storage.disk_errors.fail();
   // Taking turns with the programs that replace files there.
-  hold_directory(storage, *directory);
-  if (!directory->rename_no_replace(from->filename().string(), to->filename().string())) {
-    storage.disk_errors.fail();
-  }
-  directory->sync();  // renamed already: not a failure of what has happened
+  storage.hold(*from.directory);
+  if (!from.directory->rename_no_replace(from.name, to.name)) storage.disk_errors.fail();
+  from.directory->sync();  // renamed already: not a failure of what has happened
 }
 
 RenameResult rename_result(std::string_view old_path, std::string_view new_path) {
