@@ -27,6 +27,16 @@ struct ProgramInfo {
 // The whole --help text of a program.
 std::string help_text(const ProgramInfo& info);
 
+// What a command line asks for. Options as every GNU program takes them (-h, --help,
+// -V, --version, "--", abbreviations, options after operands); the first of help and
+// version wins, as it would end the program. No operand is taken.
+struct CommandLine {
+  enum class Action { Run, Help, Version, UsageError };
+  Action action = Action::Run;
+  std::string error;  // for a usage error, what is wrong, without the program's name
+};
+CommandLine parse_command_line(int argc, char* const* argv);
+
 // The top-level loop: runs the first screen; a program restart or a disk error (after
 // its box and a key) starts it again with the disk error handling off. Ctrl+C and
 // termination pass through to the caller.

@@ -289,8 +289,9 @@ TEST(UtilityE2e, CommandLineAndInputThatIsNoTerminal) {
     bool prints;     // something on standard output
     bool complains;  // something on standard error
   };
-  for (const char* program : {"brindak", "quolmer", "vorselt"}) {
-    for (const Case& c : {Case{{"--help"}, 0, true, false}, Case{{"--version"}, 0, true, false},
+  for (const char* program : {"brindak", "quolmer", "vorselt", "create", "display", "print"}) {
+    for (const Case& c : {Case{{"--help"}, 0, true, false}, Case{{"-h"}, 0, true, false},
+                          Case{{"--version"}, 0, true, false}, Case{{"-V"}, 0, true, false},
                           Case{{"--bogus"}, 2, false, true}, Case{{}, 1, false, true}}) {
       SCOPED_TRACE(std::string(program) + " " +
                    (c.arguments.empty() ? "(no terminal)" : c.arguments.front()));
