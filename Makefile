@@ -6,9 +6,11 @@ JOBS ?= $(shell nproc)
 .PHONY: all run test bench fuzz proof install uninstall deb clean
 
 # The programs alone, optimised: what make run starts, make bench measures, make install
-# and make deb ship. The tests build apart, in build-test.
+# and make deb ship. The tests build apart, in build-test. The prefix is the one the
+# manual pages name in a build; an install names its own.
 all:
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$(PREFIX)" \
+	  -DBUILD_TESTING=OFF >/dev/null
 	cmake --build build -j $(JOBS)
 
 run:
@@ -41,15 +43,18 @@ PROOF_FUZZ_SECONDS ?= 120
 proof:
 	PROOF_KILLS=$(PROOF_KILLS) PROOF_FUZZ_SECONDS=$(PROOF_FUZZ_SECONDS) scripts/proof.sh
 
-# PREFIX/lib/korvanel/ holds the programs, PREFIX/bin/korvanel links to the menu.
-# Not stripped: make deb strips. build/installed-files.txt records what went where, for
-# make uninstall.
-install: all
+# Installs what make built, and builds nothing: a `sudo make install` after `make` leaves
+# no file of root's in build/. PREFIX/lib/korvanel/ holds the programs, PREFIX/bin/korvanel
+# links to the menu; not stripped (make deb strips). The record of what went where is
+# kept in PREFIX/share/doc/korvanel/install_manifest.txt, where make uninstall finds it,
+# also after make clean.
+install:
 	DESTDIR="$(DESTDIR)" cmake -DBUILD=build -DPREFIX="$(PREFIX)" -P packaging/install.cmake
 
 uninstall:
-	cmake -DBUILD=build -P packaging/uninstall.cmake
+	DESTDIR="$(DESTDIR)" cmake -DPREFIX="$(PREFIX)" -P packaging/uninstall.cmake
 
+# The package, the same bytes from the same commit.
 deb:
 	@scripts/install-deps.sh --deb
 	@$(MAKE) --no-print-directory all

@@ -40,23 +40,6 @@ void start_program(App& app, std::string_view name, std::string_view press_any_k
 
 namespace {
 
-// What every program of the suite shares: how paths are read, what it takes from the
-// environment.
-constexpr std::string_view kCommonHelp =
-    "Paths are typed as C:\\DATA\\SALES.DAT. Drive C: is the directory the program\n"
-    "was started in; a leading \\ is the root of drive C:; ~ is your home directory;\n"
-    "a path that starts with / is a Linux path. A data file is changed by writing a\n"
-    "new file beside it, in the same directory, and renaming it over the old one.\n"
-    "\n"
-    "Environment:\n"
-    "  KORVANEL_DRIVE_X  the directory of drive X: (A to Z); drive C: is the current\n"
-    "                    directory unless set, other drives are not ready until set\n"
-    "  HOME              the directory that ~ stands for\n"
-    "  TERM              the terminal type; the size is always the terminal's own\n"
-    "  NO_COLOR          when set and not empty: reverse video and bold, no colours\n"
-    "\n"
-    "The terminal must be at least 80 columns by 24 rows.\n";
-
 // Prints to standard output; false when it could not all be written.
 bool print_out(const std::string& text) {
   std::fputs(text.c_str(), stdout);
@@ -78,22 +61,6 @@ int usage_error(const ProgramInfo& info, const std::string& error) {
 }
 
 }  // namespace
-
-std::string help_text(const ProgramInfo& info) {
-  const auto name = std::string(info.name);
-  std::string text = "Usage: " + name + " [-h | --help | -V | --version]\n\n";
-  text += info.summary;
-  text += "\n\n";
-  for (std::string_view part : {info.help, info.keys_help}) {
-    if (part.empty()) continue;
-    text += part;
-    text += "\n";
-  }
-  text += kCommonHelp;
-  text += "The whole manual: man " +
-          std::string(info.manual_page.empty() ? info.name : info.manual_page) + "\n";
-  return text;
-}
 
 CommandLine parse_command_line(int argc, char* const* argv) {
   static const option kOptions[] = {{"help", no_argument, nullptr, 'h'},
@@ -137,7 +104,7 @@ int program_main(int argc, char** argv, const ProgramInfo& info) {
   const auto name = std::string(info.name);
   switch (const CommandLine command = parse_command_line(argc, argv); command.action) {
     case CommandLine::Action::Help:
-      return print_out(help_text(info)) ? 0 : output_error(info);
+      return print_out(std::string(info.help)) ? 0 : output_error(info);
     case CommandLine::Action::Version:
       return print_out(name + " " + KORVANEL_VERSION + "\n") ? 0 : output_error(info);
     case CommandLine::Action::UsageError:

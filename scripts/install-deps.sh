@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libncurses-dev)
 case "${1:-}" in
   "") ;;
-  --test) packages+=(googletest libgtest-dev libgmock-dev libvterm-dev groff-base) ;;
+  --test) packages+=(googletest libgtest-dev libgmock-dev libvterm-dev groff-base mandoc) ;;
   --bench) packages+=(time) ;;
   # dpkg-shlibdeps names the libraries the package needs; CPack finds the binaries with file.
   --deb) packages+=(dpkg-dev file) ;;

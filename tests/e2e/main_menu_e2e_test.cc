@@ -261,11 +261,12 @@ TEST(KorvanelStart, HelpSaysWhatItIsHowToUseItWhatItReadsAndWhereToReadMore) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   for (const char* part :
-       {"Usage: korvanel [-h | --help | -V | --version]", "KORVANEL keeps numeric data files",
+       {"Usage: korvanel [-h | --help | -V | --version]", "korvanel is the main menu",
         "Add To", "Omit From", "Directory", "Exit", "Enter", "Del", "End", "F10", "Esc 0",
-        "Ctrl+L", "Ctrl+C", "C:\\DATA", "leading \\", "KORVANEL_DRIVE_X", "HOME", "TERM",
-        "NO_COLOR", "80 columns by 24 rows", "man korvanel"}) {
-    EXPECT_NE(r.out.find(part), std::string::npos) << part;
+        "Ctrl+L", "Ctrl+C", "shell's screen comes back", "C:\\DATA", "leading \\",
+        "KORVANEL_DRIVE_A to KORVANEL_DRIVE_Z", "HOME", "TERM", "LC_ALL, LC_CTYPE, LANG",
+        "LINES, COLUMNS, ESCDELAY", "NO_COLOR", "80 columns and 24 rows", "man korvanel"}) {
+    EXPECT_NE(flowing(r.out).find(part), std::string::npos) << part;
   }
   std::istringstream lines(r.out);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;

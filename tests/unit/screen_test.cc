@@ -171,7 +171,7 @@ TEST(RunProgram, DiskErrorShowsTheBoxThenRestartsDisarmed) {
   int runs = 0;
   static int* runs_seen;
   runs_seen = &runs;
-  ProgramInfo info{"test", "", messages::kPressAnyKeyToContinue, [](App& app) {
+  ProgramInfo info{"test", messages::kPressAnyKeyToContinue, [](App& app) {
                      ++*runs_seen;
                      EXPECT_FALSE(app.disk_errors.armed());
                      if (*runs_seen == 1) {
