@@ -54,11 +54,14 @@ install:
 uninstall:
 	DESTDIR="$(DESTDIR)" cmake -DPREFIX="$(PREFIX)" -P packaging/uninstall.cmake
 
-# The package, the same bytes from the same commit.
+# The package, the same bytes from the same commit, then checked by lintian (failing on
+# anything but what concerns only an upload to Debian's archive).
 deb:
 	@scripts/install-deps.sh --deb
 	@$(MAKE) --no-print-directory all
 	cd build && cpack --config CPackConfig.cmake
+	lintian --pedantic --fail-on error,warning,pedantic \
+	  --suppress-tags-from-file packaging/lintian-archive-only build/package/*.deb
 	@ls build/package/*.deb
 
 clean:
