@@ -2,6 +2,8 @@
 PREFIX ?= /usr/local
 DESTDIR ?=
 JOBS ?= $(shell nproc)
+# CMake's own makes need not say which directory they enter.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all run test bench fuzz proof install uninstall deb clean
 
@@ -15,18 +17,24 @@ all:
 
 run:
 	@scripts/install-deps.sh
-	@$(MAKE) --no-print-directory all
+	@$(MAKE) all
 	build/bin/korvanel
 
+# The build says only what goes wrong (VERBOSE=1: every step); the summary names each
+# skipped test with its reason.
 test:
 	@scripts/install-deps.sh --test
-	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKORVANEL_SANITIZE=ON >/dev/null
-	cmake --build build-test -j $(JOBS)
-	cd build-test && ctest --output-on-failure -j $(JOBS)
+	@cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKORVANEL_SANITIZE=ON \
+	  -DCMAKE_RULE_MESSAGES=$(if $(VERBOSE),ON,OFF) -DCMAKE_TARGET_MESSAGES=$(if $(VERBOSE),ON,OFF) \
+	  >/dev/null
+	@echo "Building the programs and the tests in build-test/ ..."
+	@cmake --build build-test -j $(JOBS)
+	@cd build-test && status=0 && { ctest --output-on-failure -j $(JOBS) || status=$$?; } && \
+	  cmake -DLOG=Testing/Temporary/LastTest.log -P ../tests/skipped.cmake && exit $$status
 
 bench:
 	@scripts/install-deps.sh --bench
-	@$(MAKE) --no-print-directory all
+	@$(MAKE) all
 	cmake --build build -j $(JOBS) --target korvanel_bench
 	bench/run.sh build/bin/korvanel_bench
 
@@ -58,7 +66,7 @@ uninstall:
 # anything but what concerns only an upload to Debian's archive).
 deb:
 	@scripts/install-deps.sh --deb
-	@$(MAKE) --no-print-directory all
+	@$(MAKE) all
 	cd build && cpack --config CPackConfig.cmake
 	lintian --pedantic --fail-on error,warning,pedantic \
 	  --suppress-tags-from-file packaging/lintian-archive-only build/package/*.deb
