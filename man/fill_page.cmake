@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/install_paths.cmake)
+
 # Fills in the @NAME@ placeholders of a manual page's text from the variables PAGE_NAME.
 # A placeholder named in `later` is left as it is, for the install to fill in; any other
 # must have a value, so that a mistyped one stops the build rather than vanish.
@@ -24,12 +26,8 @@ endfunction()
 # What the placeholders left for the install stand for, under a given prefix: the
 # programs' directory and the link to the menu. A directory may be absolute.
 function(korvanel_page_paths prefix program_dir bin_dir)
-  if(NOT IS_ABSOLUTE "${program_dir}")
-    set(program_dir "${prefix}/${program_dir}")
-  endif()
-  if(NOT IS_ABSOLUTE "${bin_dir}")
-    set(bin_dir "${prefix}/${bin_dir}")
-  endif()
+  korvanel_full_path("${prefix}" "${program_dir}" program_dir)
+  korvanel_full_path("${prefix}" "${bin_dir}" bin_dir)
   set(PAGE_PROGRAM_DIR "${program_dir}" PARENT_SCOPE)
   set(PAGE_LINK "${bin_dir}/korvanel" PARENT_SCOPE)
 endfunction()

@@ -11,11 +11,10 @@ set(_help_width 79)
 # Where the text of a tagged item (.TP, .IP) starts; a longer tag has a line of its own.
 set(_help_tag_column 20)
 
-# Stand-ins while the text is a CMake list, or must not be wrapped or taken for an
-# escape: ; [ ] (list syntax), a backslash from \e, an unbreakable blank from "\ ".
-string(ASCII 28 _help_semicolon)
-string(ASCII 29 _help_open)
-string(ASCII 30 _help_close)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/text_lines.cmake)
+
+# Stand-ins while a text must not be wrapped or taken for an escape: a backslash from \e,
+# an unbreakable blank from "\ ".
 string(ASCII 31 _help_backslash)
 string(ASCII 26 _help_blank)
 
@@ -132,11 +131,7 @@ endmacro()
 # `page_name`.
 function(korvanel_help_from_page page_file page_name out_var)
   set(_help_page "${page_file}")
-  file(READ "${page_file}" text)
-  string(REPLACE ";" "${_help_semicolon}" text "${text}")
-  string(REPLACE "[" "${_help_open}" text "${text}")
-  string(REPLACE "]" "${_help_close}" text "${text}")
-  string(REPLACE "\n" ";" lines "${text}")
+  korvanel_read_lines("${page_file}" lines)
 
   set(_help_out "")
   set(_help_usage "")
@@ -254,9 +249,7 @@ function(korvanel_help_from_page page_file page_name out_var)
 
   string(STRIP "${_help_usage}" usage)
   set(help "Usage: ${usage}\n\n${_help_out}\nThe whole manual: man ${page_name}\n")
-  string(REPLACE "${_help_semicolon}" ";" help "${help}")
-  string(REPLACE "${_help_open}" "[" help "${help}")
-  string(REPLACE "${_help_close}" "]" help "${help}")
+  korvanel_restore_text(help)
   string(REPLACE "${_help_backslash}" "\\" help "${help}")
   string(REPLACE "${_help_blank}" " " help "${help}")
   set(${out_var} "${help}" PARENT_SCOPE)

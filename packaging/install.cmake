@@ -11,19 +11,13 @@ endif()
 include(${BUILD}/install_layout.cmake)
 string(REGEX REPLACE "(.)/$" "\\1" PREFIX "${PREFIX}")
 
-# Final paths: the prefix's, or absolute ones as they are.
-function(final_path directory out_var)
-  if(NOT IS_ABSOLUTE "${directory}")
-    set(directory "${PREFIX}/${directory}")
-  endif()
-  set(${out_var} "${directory}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/install_paths.cmake)
 
 # The directories of the layout that are not there yet, and their missing parents down
 # from the prefix: the install creates them, the uninstall takes them away again.
 set(created "")
 foreach(directory IN LISTS KORVANEL_INSTALL_DIRECTORIES)
-  final_path("${directory}" directory)
+  korvanel_full_path("${PREFIX}" "${directory}" directory)
   while(NOT EXISTS "$ENV{DESTDIR}${directory}")
     list(APPEND created "${directory}/")
     if(directory STREQUAL PREFIX OR directory STREQUAL "/")
@@ -38,7 +32,7 @@ endforeach()
 set(CMAKE_INSTALL_PREFIX "${PREFIX}")
 include(${BUILD}/cmake_install.cmake)
 
-final_path("${KORVANEL_INSTALL_RECORD_DIR}" record_dir)
+korvanel_full_path("${PREFIX}" "${KORVANEL_INSTALL_RECORD_DIR}" record_dir)
 set(record "${record_dir}/install_manifest.txt")
 set(paths "")
 if(EXISTS "$ENV{DESTDIR}${record}")
