@@ -8,7 +8,7 @@
 
 set(KORVANEL_HELP_SECTIONS DESCRIPTION OPTIONS "THE MAIN MENU" KEYS "EXIT STATUS" ENVIRONMENT)
 set(_help_width 79)
-# Where the text of a tagged item (.TP, .IP) starts; a longer tag has a line of its own.
+# Where the text of a tagged item starts; a longer tag has a line of its own.
 set(_help_tag_column 20)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/text_lines.cmake)
@@ -25,8 +25,6 @@ function(_help_plain text out_var)
   string(REPLACE "\\ " "${_help_blank}" text "${text}")
   string(REPLACE "\\&" "" text "${text}")
   string(REPLACE "\\(ti" "~" text "${text}")
-  string(REPLACE "\\(bu" "*" text "${text}")
-  string(REPLACE "\\(aq" "'" text "${text}")
   string(REGEX REPLACE "\\\\f[BIRP]" "" text "${text}")
   if(text MATCHES "\\\\(.?.?.?)")
     message(FATAL_ERROR "--help from ${_help_page}: unknown escape \\${CMAKE_MATCH_1}")
@@ -107,8 +105,8 @@ macro(_help_flush)
   string(REPEAT " " ${_help_base} _help_first)
 endmacro()
 
-# Starts a tagged item: the tag at the indent of the section, its text from `column`
-# on the same line, or on the next where the tag leaves no room.
+# Starts a tagged item (.TP): the tag at the indent of the section, its text from
+# `column` on the same line, or on the next where the tag leaves no room.
 macro(_help_tag tag column)
   string(REPEAT " " ${_help_base} _help_first)
   string(APPEND _help_first "${tag}")
@@ -218,19 +216,6 @@ function(korvanel_help_from_page page_file page_name out_var)
     elseif(request STREQUAL "TP")
       _help_flush()
       set(expect_tag TRUE)
-      continue()
-    elseif(request STREQUAL "IP")
-      _help_flush()
-      _help_arguments("${arguments}" ip)
-      list(GET ip 0 tag)
-      _help_plain("${tag}" tag)
-      list(LENGTH ip count)
-      set(width 4)
-      if(count GREATER 1)
-        list(GET ip 1 width)
-      endif()
-      math(EXPR column "${_help_base} + ${width}")
-      _help_tag("${tag}" ${column})
       continue()
     else()
       message(FATAL_ERROR "--help from ${page_file}: .${request} in ${_help_section}")
