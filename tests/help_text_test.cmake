@@ -20,6 +20,7 @@ execute_process(
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DPAGE=${fixtures}/unknown-request.1
     -P ${CMAKE_CURRENT_LIST_FILE}
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(REGEX REPLACE "[ \n]+" " " err "${err}")  # CMake breaks its messages' lines
 if(status EQUAL 0 OR NOT err MATCHES "\\.RS in KEYS")
   message(FATAL_ERROR "unknown-request.1 is not refused for its .RS (exit ${status}):\n${out}${err}")
 endif()
