@@ -1,7 +1,8 @@
-# The build flags respect the caller's: configures the source afresh for each case below
-# (BUILD_TESTING off, so it takes a moment) and checks the commands that would compile
-# a file and link korvanel.
-# Usage: cmake -DSOURCE=<source directory> -P check_build_flags.cmake
+# The source as a distribution configures it, afresh for each case below (BUILD_TESTING
+# off, so it takes a moment): the build flags respect the caller's (the commands that
+# would compile a file and link korvanel), and the programs' directory is the one asked
+# for (the link on the PATH and the manual pages).
+# Usage: cmake -DSOURCE=<source directory> -P check_configure.cmake
 cmake_minimum_required(VERSION 3.18...3.25)
 # Out of every build tree: another test may be looking at the one it runs from.
 string(RANDOM LENGTH 12 tag)
@@ -53,6 +54,26 @@ check(none "-fno-stack-protector" "-Wl,-z,lazy" "-DCMAKE_BUILD_TYPE=None"
   "-fno-stack-protector;!-fstack-protector-strong;!-D_FORTIFY_SOURCE=2;!-O3"
   "-Wl,-z,lazy;!-Wl,-z,now;-Wl,-z,relro")
 check(unfortified "-U_FORTIFY_SOURCE" "" "" "-O3;!-D_FORTIFY_SOURCE=2" "")
+
+# A libexec layout, as given on the command line: relative to the prefix, not to the
+# directory cmake runs in.
+set(build ${WORK}/libexec)
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${build} -DBUILD_TESTING=OFF
+    -DCMAKE_INSTALL_PREFIX=/opt/k -DKORVANEL_PROGRAM_DIR=libexec/korvanel
+  WORKING_DIRECTORY ${WORK} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  string(APPEND problems "libexec: configure failed:\n${err}\n")
+else()
+  file(READ_SYMLINK ${build}/path/korvanel link)
+  if(NOT link STREQUAL "../libexec/korvanel/korvanel")
+    string(APPEND problems "libexec: the link on the PATH leads to ${link}\n")
+  endif()
+  file(READ ${build}/man/korvanel.1 page)
+  if(NOT page MATCHES "\n\\.I /opt/k/libexec/korvanel/\n")
+    string(APPEND problems "libexec: korvanel.1 does not name /opt/k/libexec/korvanel/\n")
+  endif()
+endif()
 
 file(REMOVE_RECURSE ${WORK})
 if(NOT problems STREQUAL "")
