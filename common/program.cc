@@ -1,5 +1,6 @@
 #include "program.h"
 
+#include <getopt.h>
 #include <signal.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "exec_launcher.h"
 #include "messages.h"
@@ -38,23 +40,6 @@ void start_program(App& app, std::string_view name, std::string_view press_any_k
 
 namespace {
 
-// What every program of the suite shares: how paths are read, what it takes from the
-// environment.
-constexpr std::string_view kCommonHelp =
-    "Paths are typed as C:\\DATA\\SALES.DAT. Drive C: is the directory the program\n"
-    "was started in; a leading \\ is the root of drive C:; ~ is your home directory;\n"
-    "a path that starts with / is a Linux path. A data file is changed by writing a\n"
-    "new file beside it, in the same directory, and renaming it over the old one.\n"
-    "\n"
-    "Environment:\n"
-    "  KORVANEL_DRIVE_X  the directory of drive X: (A to Z); drive C: is the current\n"
-    "                    directory unless set, other drives are not ready until set\n"
-    "  HOME              the directory that ~ stands for\n"
-    "  TERM              the terminal type; the size is always the terminal's own\n"
-    "  NO_COLOR          when set and not empty: reverse video and bold, no colours\n"
-    "\n"
-    "The terminal must be at least 80 columns by 24 rows.\n";
-
 // Prints to standard output; false when it could not all be written.
 bool print_out(const std::string& text) {
   std::fputs(text.c_str(), stdout);
@@ -68,41 +53,64 @@ int output_error(const ProgramInfo& info) {
   return 1;
 }
 
-int usage_error(const ProgramInfo& info, const char* argument) {
-  std::fprintf(stderr, "%.*s: unknown argument '%s'\nUsage: %.*s [--help | --version]\n",
-               static_cast<int>(info.name.size()), info.name.data(), argument,
-               static_cast<int>(info.name.size()), info.name.data());
+int usage_error(const ProgramInfo& info, const std::string& error) {
+  const auto name = static_cast<int>(info.name.size());
+  std::fprintf(stderr, "%.*s: %s\nTry '%.*s --help' for more information.\n", name,
+               info.name.data(), error.c_str(), name, info.name.data());
   return 2;
 }
 
 }  // namespace
 
-std::string help_text(const ProgramInfo& info) {
-  const auto name = std::string(info.name);
-  std::string text = "Usage: " + name + " [--help | --version]\n\n";
-  text += info.summary;
-  text += "\n\n";
-  for (std::string_view part : {info.help, info.keys_help}) {
-    if (part.empty()) continue;
-    text += part;
-    text += "\n";
+CommandLine parse_command_line(int argc, char* const* argv) {
+  static const option kOptions[] = {{"help", no_argument, nullptr, 'h'},
+                                    {"version", no_argument, nullptr, 'V'},
+                                    {nullptr, 0, nullptr, 0}};
+  // getopt_long reorders what it is given: a copy, so the caller's argv stays as it was.
+  std::vector<char*> args(argv, argv + argc);
+  args.push_back(nullptr);
+  opterr = 0;  // the messages are ours, with the program's name rather than argv[0]
+  optind = 0;  // glibc: start afresh, also after an earlier call
+  for (;;) {
+    switch (getopt_long(argc, args.data(), "hV", kOptions, nullptr)) {
+      case -1:
+        if (optind < argc) return {CommandLine::Action::UsageError,
+                                   "extra operand '" + std::string(args[optind]) + "'"};
+        return {};
+      case 'h':
+        return {CommandLine::Action::Help, {}};
+      case 'V':
+        return {CommandLine::Action::Version, {}};
+      default: {
+        // glibc: optopt is 0 for a long option it does not know, the option's letter for
+        // a long option given an argument (getopt_long has passed over either word), and
+        // the letter itself for a short option it does not know.
+        const std::string word = args[optind - 1];
+        if (optopt == 0) {
+          return {CommandLine::Action::UsageError, "unrecognized option '" + word + "'"};
+        }
+        if (optopt == 'h' || optopt == 'V') {
+          return {CommandLine::Action::UsageError,
+                  "option '" + word.substr(0, word.find('=')) + "' doesn't allow an argument"};
+        }
+        return {CommandLine::Action::UsageError,
+                std::string("invalid option -- '") + static_cast<char>(optopt) + "'"};
+      }
+    }
   }
-  text += kCommonHelp;
-  text += "The whole manual: man " +
-          std::string(info.manual_page.empty() ? info.name : info.manual_page) + "\n";
-  return text;
 }
 
 int program_main(int argc, char** argv, const ProgramInfo& info) {
   const auto name = std::string(info.name);
-  if (argc > 1) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-      return print_out(help_text(info)) ? 0 : output_error(info);
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+  switch (const CommandLine command = parse_command_line(argc, argv); command.action) {
+    case CommandLine::Action::Help:
+      return print_out(std::string(info.help)) ? 0 : output_error(info);
+    case CommandLine::Action::Version:
       return print_out(name + " " + KORVANEL_VERSION + "\n") ? 0 : output_error(info);
-    }
-    return usage_error(info, argv[1]);
+    case CommandLine::Action::UsageError:
+      return usage_error(info, command.error);
+    case CommandLine::Action::Run:
+      break;
   }
   if (auto reason = TerminalConsole::unusable_reason()) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), reason->c_str());

@@ -10,22 +10,21 @@ namespace korvanel {
 
 // What a program of the suite is, for its command line and its top-level loop.
 struct ProgramInfo {
-  std::string_view name;           // "korvanel"; also the name of its manual page
-  std::string_view summary;        // --help: what the program is, in a line or two
+  std::string_view name;           // "korvanel", the name of its binary
   std::string_view press_any_key;  // help line of its disk error box
   void (*first_screen)(App&);      // returns when the program is to end
-  // --help after the summary: how to use its screens and keys. The paths, the
-  // environment and the manual page follow, the same for every program.
-  std::string_view help = {};
-  // --help after `help`: the keys of the screens it shares with other programs.
-  std::string_view keys_help = {};
-  // Its manual page, where that is not its name (a generic name such as print belongs to
-  // another package's page).
-  std::string_view manual_page = {};
+  std::string_view help = {};      // --help, made from its manual page (help_texts.h)
 };
 
-// The whole --help text of a program.
-std::string help_text(const ProgramInfo& info);
+// What a command line asks for. Options as every GNU program takes them (-h, --help,
+// -V, --version, "--", abbreviations, options after operands); the first of help and
+// version wins, as it would end the program. No operand is taken.
+struct CommandLine {
+  enum class Action { Run, Help, Version, UsageError };
+  Action action = Action::Run;
+  std::string error;  // for a usage error, what is wrong, without the program's name
+};
+CommandLine parse_command_line(int argc, char* const* argv);
 
 // The top-level loop: runs the first screen; a program restart or a disk error (after
 // its box and a key) starts it again with the disk error handling off. Ctrl+C and

@@ -7,20 +7,43 @@ set(KORVANEL_DEBIAN_VERSION ${PROJECT_VERSION}-${KORVANEL_DEBIAN_REVISION})
 
 # What Debian wants in /usr/share/doc of every package. The copyright file goes with any
 # install; the Debian changelog only into the package.
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION share/doc/korvanel)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog.Debian @ONLY)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz
   COMMAND ${GZIP_EXECUTABLE} -9nkf ${CMAKE_BINARY_DIR}/packaging/changelog.Debian
   DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.Debian VERBATIM)
 add_custom_target(debian-changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz
-  DESTINATION share/doc/korvanel COMPONENT debian EXCLUDE_FROM_ALL)
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+
+# For `make install` (install.cmake): the directories an install puts files in, so that
+# it knows which ones it creates, and where it keeps its record.
+set(layout "set(KORVANEL_INSTALL_DIRECTORIES \"${CMAKE_INSTALL_BINDIR}\" \"${KORVANEL_PROGRAM_DIR}\"
+  \"${CMAKE_INSTALL_MANDIR}/man1\" \"${CMAKE_INSTALL_DOCDIR}\")
+set(KORVANEL_INSTALL_RECORD_DIR \"${CMAKE_INSTALL_DOCDIR}\")
+")
+file(WRITE ${CMAKE_BINARY_DIR}/install_layout.cmake.new "${layout}")
+configure_file(${CMAKE_BINARY_DIR}/install_layout.cmake.new
+  ${CMAKE_BINARY_DIR}/install_layout.cmake COPYONLY)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvanel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${KORVANEL_MAINTAINER})
+# The install sees /usr as its prefix (and the staging directory as DESTDIR), so the
+# manual pages name /usr's directories.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The same source gives the same package: every time stamp in it is the source's date
+# (see the top-level CMakeLists.txt), unless the one packaging sets SOURCE_DATE_EPOCH.
+file(WRITE ${CMAKE_BINARY_DIR}/packaging/cpack_options.cmake.new
+  "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
+  "  set(ENV{SOURCE_DATE_EPOCH} ${KORVANEL_SOURCE_DATE_EPOCH})\n"
+  "endif()\n")
+configure_file(${CMAKE_BINARY_DIR}/packaging/cpack_options.cmake.new
+  ${CMAKE_BINARY_DIR}/packaging/cpack_options.cmake COPYONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/packaging/cpack_options.cmake)
 # Everything of the default install, and the Debian-only files.
 set(CPACK_INSTALL_CMAKE_PROJECTS
   "${CMAKE_BINARY_DIR};korvanel;ALL;/"
@@ -35,6 +58,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${KORVANEL_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# print sends its listings to lp and asks lpstat for the default printer.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS cups-client)
 # The first line is the synopsis; CPack indents the rest as Debian wants.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "full-screen terminal programs that keep numeric data files
 KORVANEL is a suite of keyboard-driven programs for text terminals that
@@ -50,3 +75,12 @@ directories. A data file is only ever replaced whole, through a temporary
 file renamed over it, so a failure leaves it as it was.")
 
 include(CPack)
+
+if(BUILD_TESTING)
+  add_test(NAME package.reproducible
+    COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DCPACK=${CMAKE_CPACK_COMMAND}
+      -P ${CMAKE_CURRENT_LIST_DIR}/check_reproducible.cmake)
+  # CPack builds its preinstall target in the build tree first: alone, so that the
+  # install tests see no other program writing there.
+  set_tests_properties(package.reproducible PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+endif()

@@ -1,30 +1,40 @@
-# Removes every path that install.cmake recorded, then the suite's own directories once
-# they are empty. Shared directories (bin, share/man/man1) stay.
-# Usage: cmake -DBUILD=build -P uninstall.cmake
-set(record ${BUILD}/installed-files.txt)
-if(NOT EXISTS ${record})
+# `make uninstall`: removes what install.cmake recorded under the prefix, files first,
+# then the directories the install created, deepest first and only once empty. Needs no
+# build tree. Directories that were there before the install stay.
+# Usage: [DESTDIR=...] cmake -DPREFIX=/usr/local [-DDOCDIR=share/doc/korvanel]
+#        -P uninstall.cmake
+cmake_minimum_required(VERSION 3.18...3.25)
+if(NOT DOCDIR)
+  set(DOCDIR share/doc/korvanel)
+endif()
+string(REGEX REPLACE "(.)/$" "\\1" PREFIX "${PREFIX}")
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/install_paths.cmake)
+korvanel_full_path("${PREFIX}" "${DOCDIR}" record_dir)
+set(record "$ENV{DESTDIR}${record_dir}/install_manifest.txt")
+if(NOT EXISTS "${record}")
   message(FATAL_ERROR "Nothing to uninstall: ${record} is missing (make install writes it).")
 endif()
-file(STRINGS ${record} installed)
-set(own_directories "")
-foreach(file IN LISTS installed)
-  # A link is removed itself; EXISTS would follow it.
-  if(IS_SYMLINK "${file}" OR EXISTS "${file}")
-    message(STATUS "Removing ${file}")
-    file(REMOVE "${file}")
-  endif()
-  get_filename_component(directory "${file}" DIRECTORY)
-  get_filename_component(directory_name "${directory}" NAME)
-  if(directory_name STREQUAL "korvanel")
-    list(APPEND own_directories "${directory}")
+file(STRINGS "${record}" paths)
+
+set(directories "")
+foreach(path IN LISTS paths)
+  if(path MATCHES "^(.*)/$")
+    list(APPEND directories "${CMAKE_MATCH_1}")
+  elseif(IS_SYMLINK "$ENV{DESTDIR}${path}" OR EXISTS "$ENV{DESTDIR}${path}")
+    # A link is removed itself; EXISTS would follow it.
+    message(STATUS "Removing $ENV{DESTDIR}${path}")
+    file(REMOVE "$ENV{DESTDIR}${path}")
   endif()
 endforeach()
-list(REMOVE_DUPLICATES own_directories)
-foreach(directory IN LISTS own_directories)
+
+# Deepest first: a directory is empty only once those under it are gone.
+list(SORT directories)
+list(REVERSE directories)
+foreach(directory IN LISTS directories)
+  set(directory "$ENV{DESTDIR}${directory}")
   file(GLOB left "${directory}/*" "${directory}/.*")
-  if(IS_DIRECTORY "${directory}" AND left STREQUAL "")
+  if(IS_DIRECTORY "${directory}" AND NOT IS_SYMLINK "${directory}" AND left STREQUAL "")
     message(STATUS "Removing ${directory}")
     file(REMOVE_RECURSE "${directory}")
   endif()
 endforeach()
-file(REMOVE ${record})

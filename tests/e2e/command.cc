@@ -82,4 +82,17 @@ CommandResult run_command(const std::filesystem::path& program,
   return result;
 }
 
+std::string flowing(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\n';
+    if (!blank) {
+      out += c;
+    } else if (!out.empty() && out.back() != ' ') {
+      out += ' ';
+    }
+  }
+  return out;
+}
+
 }  // namespace korvanel::e2e

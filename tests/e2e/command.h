@@ -21,4 +21,8 @@ CommandResult run_command(const std::filesystem::path& program,
                           const std::filesystem::path& input = "/dev/null",
                           const std::filesystem::path& output = {});
 
+// Text with every run of blanks and line ends made one blank, so that a phrase is found
+// wherever the lines of a help text were broken.
+std::string flowing(const std::string& text);
+
 }  // namespace korvanel::e2e

@@ -1,12 +1,14 @@
-// make install and make uninstall of this build tree into a staging directory (DESTDIR):
-// the layout, korvanel started through its link on the PATH finding the other programs
-// beside itself, and an uninstall that leaves nothing of the suite behind.
+// make install and make uninstall of this build tree: the layout, the manual pages naming
+// where the programs are, korvanel started through its link on the PATH finding the
+// other programs beside itself, a build tree the install leaves as it was, and an
+// uninstall that needs no build tree and leaves nothing of the suite behind.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "binaries.h"
@@ -29,38 +31,98 @@ const std::map<std::string, std::string> kPages = {
     {"create", "korvanel-create.1.gz"}, {"display", "korvanel-display.1.gz"},
     {"print", "korvanel-print.1.gz"}};
 
-// What `make install` and `make uninstall` run, with DESTDIR set.
-CommandResult run_script(const fs::path& stage, const std::string& script,
-                         const std::vector<std::string>& definitions) {
-  std::vector<std::string> arguments = {"-E", "env", "DESTDIR=" + stage.string(), KORVANEL_CMAKE,
-                                        std::string("-DBUILD=") + KORVANEL_BUILD_DIR};
+// What `make install` and `make uninstall` run; DESTDIR only where one is given.
+CommandResult run_script(const std::string& script, const std::vector<std::string>& definitions,
+                         const fs::path& destdir = {}) {
+  std::vector<std::string> arguments = {"-E", "env"};
+  if (!destdir.empty()) arguments.push_back("DESTDIR=" + destdir.string());
+  arguments.push_back(KORVANEL_CMAKE);
   arguments.insert(arguments.end(), definitions.begin(), definitions.end());
   arguments.insert(arguments.end(),
                    {"-P", std::string(KORVANEL_SOURCE_DIR) + "/packaging/" + script});
   return run_command(KORVANEL_CMAKE, arguments);
 }
 
-// Every file and link under the directory, as paths relative to it.
-std::set<std::string> files_under(const fs::path& root) {
-  std::set<std::string> files;
-  if (!fs::exists(root)) return files;
+CommandResult install(const fs::path& prefix, const fs::path& destdir = {}) {
+  return run_script("install.cmake",
+                    {std::string("-DBUILD=") + KORVANEL_BUILD_DIR, "-DPREFIX=" + prefix.string()},
+                    destdir);
+}
+
+// Uninstalled without the build tree, as after a `make clean`.
+CommandResult uninstall(const fs::path& prefix, const fs::path& destdir = {}) {
+  return run_script("uninstall.cmake", {"-DPREFIX=" + prefix.string()}, destdir);
+}
+
+// Every file, link and directory under the directory, as paths relative to it
+// (directories with a / at the end).
+std::set<std::string> entries_under(const fs::path& root) {
+  std::set<std::string> entries;
+  if (!fs::exists(root)) return entries;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_directory() || entry.is_symlink()) {
-      files.insert(entry.path().lexically_relative(root).string());
+    const std::string path = entry.path().lexically_relative(root).string();
+    entries.insert(entry.is_directory() && !entry.is_symlink() ? path + "/" : path);
+  }
+  return entries;
+}
+
+// The build tree's files with their sizes and times, but for what ctest itself writes
+// while the tests run, and CMake's records of the last install, which every install
+// rewrites (in place: the file stays its builder's), a package's too.
+std::map<std::string, std::tuple<std::uintmax_t, fs::file_time_type>> build_tree() {
+  std::map<std::string, std::tuple<std::uintmax_t, fs::file_time_type>> files;
+  const fs::path root = KORVANEL_BUILD_DIR;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string path = it->path().lexically_relative(root).string();
+    if (path == "Testing" || path.starts_with("install_manifest")) {
+      if (it->is_directory()) it.disable_recursion_pending();
+      continue;
     }
+    const bool file = it->is_regular_file() && !it->is_symlink();
+    files[path] = {file ? it->file_size() : 0, it->symlink_status().type() == fs::file_type::symlink
+                                                   ? fs::file_time_type{}
+                                                   : it->last_write_time()};
   }
   return files;
 }
 
-TEST(Install, SuiteInItsOwnDirectoryLinkOnThePathUninstallLeavesNothing) {
-  ScratchDir dir;
-  const fs::path stage = dir.path() / "stage";
-  const CommandResult installed = run_script(stage, "install.cmake", {"-DPREFIX=/usr/local"});
-  ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
-  const fs::path prefix = stage / "usr/local";
+std::string page_text(const fs::path& page) {
+  const CommandResult r = run_command("/bin/sh", {"-c", "gzip -dc '" + page.string() + "'"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
 
-  // The layout: the programs that are built, each with its page, and one link.
-  std::set<std::string> expected = {"bin/korvanel", "share/doc/korvanel/copyright"};
+TEST(Install, IntoAFreshPrefixAndOutAgainLeavingNothing) {
+  ScratchDir dir;
+  const fs::path prefix = dir.path() / "fresh" / "prefix";
+  const auto build_before = build_tree();
+  const CommandResult installed = install(prefix);
+  ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+  // Installing builds nothing and writes nothing into the build tree, so a `sudo make
+  // install` leaves no file of root's there.
+  const auto build_after = build_tree();
+  for (const auto& [path, stamp] : build_after) {
+    const auto before = build_before.find(path);
+    EXPECT_TRUE(before != build_before.end() && before->second == stamp) << "written: " << path;
+  }
+  for (const auto& [path, stamp] : build_before) {
+    EXPECT_TRUE(build_after.contains(path)) << "removed: " << path;
+  }
+
+  // The layout: the programs that are built, each with its page, one link, the
+  // copyright and the record of the install.
+  std::set<std::string> expected = {"bin/",
+                                    "bin/korvanel",
+                                    "lib/",
+                                    "lib/korvanel/",
+                                    "share/",
+                                    "share/doc/",
+                                    "share/doc/korvanel/",
+                                    "share/doc/korvanel/copyright",
+                                    "share/doc/korvanel/install_manifest.txt",
+                                    "share/man/",
+                                    "share/man/man1/"};
   std::set<std::string> programs;
   for (const auto& entry : fs::directory_iterator(prefix / "lib/korvanel")) {
     const std::string name = entry.path().filename();
@@ -72,15 +134,25 @@ TEST(Install, SuiteInItsOwnDirectoryLinkOnThePathUninstallLeavesNothing) {
     expected.insert("share/man/man1/" + kPages.at(name));
   }
   ASSERT_TRUE(programs.contains("korvanel"));
-  EXPECT_EQ(files_under(stage), [&] {
-    std::set<std::string> under_stage;
-    for (const auto& f : expected) under_stage.insert("usr/local/" + f);
-    return under_stage;
-  }());
+  EXPECT_EQ(entries_under(prefix), expected);
   EXPECT_EQ(fs::read_symlink(prefix / "bin/korvanel"), "../lib/korvanel/korvanel");
-  EXPECT_EQ(file_text(prefix / "share/man/man1/korvanel.1.gz").substr(0, 2), "\x1f\x8b");
   // Stripping is the package's business: an install keeps the symbol table.
   EXPECT_NE(file_text(prefix / "lib/korvanel/korvanel").find(".symtab"), std::string::npos);
+
+  // Each page is compressed, readable by all, and names where the programs are under
+  // this prefix, whatever prefix the build was configured with.
+  for (const auto& [program, page] : kPages) {
+    if (!programs.contains(program)) continue;
+    SCOPED_TRACE(page);
+    const fs::path file = prefix / "share/man/man1" / page;
+    EXPECT_EQ(file_text(file).substr(0, 2), "\x1f\x8b");
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms(0644));
+    const std::string text = page_text(file);
+    EXPECT_NE(text.find((prefix / "lib/korvanel").string() + "/"), std::string::npos);
+    EXPECT_EQ(text.find('@'), std::string::npos) << "a placeholder left";
+  }
+  EXPECT_NE(page_text(prefix / "share/man/man1/korvanel.1.gz").find((prefix / "bin/korvanel").string()),
+            std::string::npos);
 
   const CommandResult version = run_command(prefix / "bin/korvanel", {"--version"});
   EXPECT_EQ(version.status, 0);
@@ -98,15 +170,39 @@ TEST(Install, SuiteInItsOwnDirectoryLinkOnThePathUninstallLeavesNothing) {
     EXPECT_NE(t.screen().find("FAKE PROGRAM STARTED AS brindak"), std::string::npos) << t.screen();
     t.press(Key::Enter);
     EXPECT_EQ(t.wait_exit(), 0);
-    if (!programs.contains("brindak")) fs::remove(brindak);
   }
 
-  const CommandResult removed = run_script(stage, "uninstall.cmake", {});
+  // Installing again adds nothing to remove and loses nothing of the record.
+  ASSERT_EQ(install(prefix).status, 0);
+  const CommandResult removed = uninstall(prefix);
   ASSERT_EQ(removed.status, 0) << removed.out << removed.err;
-  EXPECT_EQ(files_under(stage), std::set<std::string>{});
-  EXPECT_FALSE(fs::exists(prefix / "lib/korvanel"));
-  EXPECT_FALSE(fs::exists(prefix / "share/doc/korvanel"));
-  EXPECT_TRUE(fs::is_directory(prefix / "bin"));  // shared: stays
+  EXPECT_FALSE(fs::exists(prefix));
+  EXPECT_EQ(entries_under(dir.path() / "fresh"), std::set<std::string>{});
+  EXPECT_NE(uninstall(prefix).status, 0) << "nothing left to uninstall";
+}
+
+// Staged as a package does it, into a prefix whose shared directories are there: they
+// stay, the suite's own go.
+TEST(Install, StagedUnderDestdirKeepsTheDirectoriesThatWereThere) {
+  ScratchDir dir;
+  const fs::path stage = dir.path() / "stage";
+  fs::create_directories(stage / "usr/local/bin");
+  fs::create_directories(stage / "usr/local/share/man/man1");
+  fs::create_directories(stage / "usr/local/share/doc/other");
+  const CommandResult installed = install("/usr/local", stage);
+  ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+  EXPECT_TRUE(fs::is_symlink(stage / "usr/local/bin/korvanel"));
+  // The record names the paths as installed, not as staged.
+  const std::string record = file_text(stage / "usr/local/share/doc/korvanel/install_manifest.txt");
+  EXPECT_NE(record.find("/usr/local/bin/korvanel\n"), std::string::npos) << record;
+  EXPECT_EQ(record.find(stage.string()), std::string::npos) << record;
+
+  const CommandResult removed = uninstall("/usr/local", stage);
+  ASSERT_EQ(removed.status, 0) << removed.out << removed.err;
+  EXPECT_EQ(entries_under(stage),
+            (std::set<std::string>{"usr/", "usr/local/", "usr/local/bin/", "usr/local/share/",
+                                   "usr/local/share/doc/", "usr/local/share/doc/other/",
+                                   "usr/local/share/man/", "usr/local/share/man/man1/"}));
 }
 
 }  // namespace

@@ -230,18 +230,30 @@ TEST(KorvanelStart, CommandLineArguments) {
   struct Case {
     std::vector<std::string> arguments;
     int status;
-    bool prints;     // something on standard output
-    bool complains;  // something on standard error
+    bool prints;      // something on standard output
+    std::string err;  // all of standard error
   };
-  for (const Case& c : {Case{{"--help"}, 0, true, false}, Case{{"--version"}, 0, true, false},
-                        Case{{"--bogus"}, 2, false, true}, Case{{"x"}, 2, false, true},
-                        Case{{"--help", "--version"}, 2, false, true}}) {
+  const std::string try_help = "Try 'korvanel --help' for more information.\n";
+  for (const Case& c :
+       {Case{{"--help"}, 0, true, ""}, Case{{"-h"}, 0, true, ""}, Case{{"--version"}, 0, true, ""},
+        Case{{"-V"}, 0, true, ""}, Case{{"--help", "--version"}, 0, true, ""},
+        Case{{"--bogus"}, 2, false, "korvanel: unrecognized option '--bogus'\n" + try_help},
+        Case{{"x"}, 2, false, "korvanel: extra operand 'x'\n" + try_help},
+        Case{{"--", "-h"}, 2, false, "korvanel: extra operand '-h'\n" + try_help}}) {
     SCOPED_TRACE(c.arguments.front() + (c.arguments.size() > 1 ? " ..." : ""));
     const CommandResult r = run_command(built_program("korvanel"), c.arguments);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(!r.out.empty(), c.prints) << r.out;
-    EXPECT_EQ(!r.err.empty(), c.complains) << r.err;
+    EXPECT_EQ(r.err, c.err);
   }
+  // --help and --version given together: the first one answers.
+  EXPECT_EQ(run_command(built_program("korvanel"), {"--version", "--help"}).out,
+            run_command(built_program("korvanel"), {"-V"}).out);
+  // "--" ends the options: what follows is the program run as usual, here refused for
+  // want of a terminal.
+  const CommandResult run = run_command(built_program("korvanel"), {"--"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, run_command(built_program("korvanel"), {}).err);
 }
 
 TEST(KorvanelStart, HelpSaysWhatItIsHowToUseItWhatItReadsAndWhereToReadMore) {
@@ -249,11 +261,12 @@ TEST(KorvanelStart, HelpSaysWhatItIsHowToUseItWhatItReadsAndWhereToReadMore) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   for (const char* part :
-       {"Usage: korvanel [--help | --version]", "KORVANEL keeps numeric data files",
+       {"Usage: korvanel [-h | --help | -V | --version]", "korvanel is the main menu",
         "Add To", "Omit From", "Directory", "Exit", "Enter", "Del", "End", "F10", "Esc 0",
-        "Ctrl+L", "Ctrl+C", "C:\\DATA", "leading \\", "KORVANEL_DRIVE_X", "HOME", "TERM",
-        "NO_COLOR", "80 columns by 24 rows", "man korvanel"}) {
-    EXPECT_NE(r.out.find(part), std::string::npos) << part;
+        "Ctrl+L", "Ctrl+C", "shell's screen comes back", "C:\\DATA", "leading \\",
+        "KORVANEL_DRIVE_A to KORVANEL_DRIVE_Z", "HOME", "TERM", "LC_ALL, LC_CTYPE, LANG",
+        "LINES, COLUMNS, ESCDELAY", "NO_COLOR", "80 columns and 24 rows", "man korvanel"}) {
+    EXPECT_NE(flowing(r.out).find(part), std::string::npos) << part;
   }
   std::istringstream lines(r.out);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;

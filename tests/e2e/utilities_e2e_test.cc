@@ -289,8 +289,9 @@ TEST(UtilityE2e, CommandLineAndInputThatIsNoTerminal) {
     bool prints;     // something on standard output
     bool complains;  // something on standard error
   };
-  for (const char* program : {"brindak", "quolmer", "vorselt"}) {
-    for (const Case& c : {Case{{"--help"}, 0, true, false}, Case{{"--version"}, 0, true, false},
+  for (const char* program : {"brindak", "quolmer", "vorselt", "create", "display", "print"}) {
+    for (const Case& c : {Case{{"--help"}, 0, true, false}, Case{{"-h"}, 0, true, false},
+                          Case{{"--version"}, 0, true, false}, Case{{"-V"}, 0, true, false},
                           Case{{"--bogus"}, 2, false, true}, Case{{}, 1, false, true}}) {
       SCOPED_TRACE(std::string(program) + " " +
                    (c.arguments.empty() ? "(no terminal)" : c.arguments.front()));
@@ -303,28 +304,35 @@ TEST(UtilityE2e, CommandLineAndInputThatIsNoTerminal) {
 }
 
 // Each program's --help says what it is, how its screens are used, and which manual page
-// to read: the generic names have pages of their own name.
+// to read: the generic names have pages of their own name. It says only what the
+// program does: a wait for a file being written where it writes one, and how an earlier
+// back-up or listing is narrowed where it makes one.
 TEST(UtilityE2e, HelpNamesTheProgramItsKeysAndItsManualPage) {
   const struct {
     const char* program;
     const char* says;
     const char* page;
+    bool writes;
+    bool narrows;
   } table[] = {
-      {"brindak", "merges two numeric data files", "man brindak"},
-      {"quolmer", "gives a file a new name", "man quolmer"},
-      {"vorselt", "back-up copy", "man vorselt"},
-      {"create", "makes a new numeric data file", "man korvanel-create"},
-      {"display", "shows the records", "man korvanel-display"},
-      {"print", "writes a listing", "man korvanel-print"},
+      {"brindak", "is the Merge program", "man brindak", true, false},
+      {"quolmer", "is the Rename program", "man quolmer", false, false},
+      {"vorselt", "is the Back-up program", "man vorselt", true, true},
+      {"create", "is the Create program", "man korvanel-create", true, false},
+      {"display", "is the View File program", "man korvanel-display", false, false},
+      {"print", "is the List program", "man korvanel-print", true, true},
   };
   for (const auto& row : table) {
     SCOPED_TRACE(row.program);
     const CommandResult r = run_command(built_program(row.program), {"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* part : {row.says, "Esc 0", "Ctrl+L", "End", "F10", "KORVANEL_DRIVE_X",
-                             "NO_COLOR", row.page}) {
-      EXPECT_NE(r.out.find(part), std::string::npos) << part;
+    for (const char* part : {row.says, "Esc 0", "Ctrl+L", "End", "F10",
+                             "KORVANEL_DRIVE_A to KORVANEL_DRIVE_Z", "NO_COLOR", row.page}) {
+      EXPECT_NE(flowing(r.out).find(part), std::string::npos) << part;
     }
+    EXPECT_EQ(flowing(r.out).find("wait until the work is complete") != std::string::npos,
+              row.writes);
+    EXPECT_EQ(flowing(r.out).find("a 0604") != std::string::npos, row.narrows);
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
   }

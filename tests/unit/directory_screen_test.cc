@@ -81,7 +81,7 @@ TEST(DirectoryScreen, ListingThatCannotBeMadeIsADiskError) {
 
 TEST(DirectoryScreen, DiskErrorBoxThenAKeyBringsBackTheFirstScreen) {
   TestApp t;
-  ProgramInfo info{"korvanel", "", messages::kPressAnyKeyToContinue,
+  ProgramInfo info{"korvanel", messages::kPressAnyKeyToContinue,
                    [](App& app) { directory_screen(app); }};
   script(t.console, "MISSING<F10>k");
   EXPECT_THROW(run_program(t.app, info), MemoryConsole::ScriptEnded);

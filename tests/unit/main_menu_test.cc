@@ -109,7 +109,7 @@ TEST(MainMenu, ProgramThatCannotStartGivesABoxThenTheMenuAgain) {
   t.console.type("q");  // the key after the box
   t.console.type("E");
   t.console.press(Key::Kind::Enter);
-  ProgramInfo info{"korvanel", "", messages::kPressAnyKeyToContinue, main_menu};
+  ProgramInfo info{"korvanel", messages::kPressAnyKeyToContinue, main_menu};
   run_program(t.app, info);
   EXPECT_EQ(t.launcher.started, std::vector<std::string>{"DISPLAY"});
   EXPECT_EQ(t.console.beeps(), 1);

@@ -402,7 +402,7 @@ TEST(OmitFrom, MenuKeyOStartsItAndEveryEndingBringsBackTheMenu) {
              form(2) +
              "k"
              "E<Enter>");
-  ProgramInfo info{"korvanel", "", messages::kPressAnyKeyToContinue, main_menu};
+  ProgramInfo info{"korvanel", messages::kPressAnyKeyToContinue, main_menu};
   run_program(t.app, info);
   EXPECT_EQ(t.console.keys_left(), 0u);
   EXPECT_EQ(t.console.beeps(), 3);  // two for the disk error, one for the mismatch

@@ -59,7 +59,7 @@ inline ProgramRun run_scripted(TestApp& t, void (*first_screen)(App&), std::stri
         {c.screen(), c.cursor_row(), c.cursor_column(), c.cursor_shape(), c.beeps()});
   });
   script(t.console, keys);
-  const ProgramInfo info{"test", "", press_any_key, first_screen};
+  const ProgramInfo info{"test", press_any_key, first_screen};
   try {
     run_program(t.app, info);
   } catch (const MemoryConsole::ScriptEnded&) {

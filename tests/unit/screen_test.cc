@@ -171,7 +171,7 @@ TEST(RunProgram, DiskErrorShowsTheBoxThenRestarts) {
   int runs = 0;
   static int* runs_seen;
   runs_seen = &runs;
-  ProgramInfo info{"test", "", messages::kPressAnyKeyToContinue, [](App& app) {
+  ProgramInfo info{"test", messages::kPressAnyKeyToContinue, [](App& app) {
                      ++*runs_seen;
                      if (*runs_seen == 1) app.disk_errors.fail();
                      if (*runs_seen == 2) throw ProgramRestart{};

@@ -19,15 +19,6 @@
 // introduction screen again.
 namespace korvanel {
 
-// For --help: how the screens of every utility are used.
-inline constexpr std::string_view kUtilityKeysHelp =
-    "The introduction screen: C and Enter go on to the form; M and Enter go back to\n"
-    "the main menu (korvanel). In the form: Enter moves to the next field, Del\n"
-    "clears a field, End gives up and shows the introduction screen again, F10 goes\n"
-    "on; where there is no F10, Esc 0 stands in for it (Esc, then 0 within a\n"
-    "second). A key after the result or the DISK ERROR box shows the introduction\n"
-    "screen again. Ctrl+L draws the screen again; Ctrl+C ends at once.\n";
-
 // A utility's introduction screen: its title (row 2, with hyphens under it), up to three
 // rows of text from row 6, where its two choices stand, where the prompt and the Please
 // wait text go.
