@@ -22,17 +22,12 @@
 #include <utility>
 #include <vector>
 
-#include "brindak_program.h"
-#include "create_program.h"
-#include "display_program.h"
 #include "fuzz_check.h"
-#include "korvanel_program.h"
-#include "print_program.h"
-#include "quolmer_program.h"
 #include "safe_replacement.h"
+#include "suite_program_infos.h"
+#include "suite_programs.h"
 #include "test_app.h"
 #include "test_files.h"
-#include "vorselt_program.h"
 
 namespace {
 
@@ -43,14 +38,14 @@ using korvanel::testing::TempDir;
 using korvanel::testing::write_file;
 
 // Every program of the suite, by its first screen. A utility adds its line here.
-const ProgramInfo* const kPrograms[] = {
-    &kKorvanelProgram, &kBrindakProgram, &kQuolmerProgram, &kVorseltProgram,
-    &kCreateProgram,   &kDisplayProgram, &kPrintProgram,
-};
-
-// What the menus may start by name.
-const std::set<std::string> kSuite = {"KORVANEL", "BRINDAK", "QUOLMER", "VORSELT",
-                                      "PRINT",    "DISPLAY", "CREATE"};
+// What the menus may start by name: the suite's programs, upper case.
+const std::set<std::string> kSuite = [] {
+  std::set<std::string> names;
+  for (const auto& program : kSuitePrograms) {
+    names.emplace(program.bare_name);
+  }
+  return names;
+}();
 
 // Keys the screens give no meaning of their own.
 constexpr int kF1 = key_code::function(1), kUp = key_code::kUp, kDown = key_code::kDown,
@@ -118,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // No print spooler is ever found, let alone started.
   static const bool no_spooler = ::setenv("PATH", "/nonexistent", 1) == 0;
   FUZZ_CHECK(no_spooler);
-  const ProgramInfo& program = *kPrograms[data[0] % std::size(kPrograms)];
+  const ProgramInfo& program = *kSuiteProgramInfos[data[0] % std::size(kSuiteProgramInfos)];
 
   TempDir sandbox;
   const auto c = sandbox.path() / "C";

@@ -8,6 +8,7 @@
 #include "omit_from.h"
 #include "program.h"
 #include "screen.h"
+#include "suite_programs.h"
 
 namespace korvanel {
 namespace {
@@ -38,20 +39,6 @@ constexpr std::array<std::string_view, 21> kMenuRows = {
 constexpr std::string_view kPrompt = "Enter Selection: ";
 constexpr int kPromptRow = 22;
 constexpr std::string_view kPleaseWait = "                                   Please wait";
-
-// The replies that start another program, and the program each starts.
-struct Chain {
-  char letter;
-  std::string_view program;
-};
-constexpr std::array<Chain, 6> kChains = {{
-    {'C', "CREATE"},
-    {'L', "PRINT"},
-    {'B', "VORSELT"},
-    {'M', "BRINDAK"},
-    {'R', "QUOLMER"},
-    {'V', "DISPLAY"},
-}};
 
 std::string read_selection(Console& console) {
   new_screen(console);
@@ -86,8 +73,9 @@ void main_menu(App& app) {
       case 'D': directory_screen(app);
       default: break;
     }
-    for (const auto& chain : kChains) {
-      if (chain.letter == letter) please_wait_and_start(app, chain.program);
+    // The replies that start another program of the suite.
+    for (const auto& program : kSuitePrograms) {
+      if (program.menu_letter == letter) please_wait_and_start(app, program.bare_name);
     }
   }
 }

@@ -13,6 +13,7 @@
 
 #include "binaries.h"
 #include "command.h"
+#include "suite_programs.h"
 #include "scratch_dir.h"
 #include "terminal.h"
 #include "test_files.h"
@@ -24,12 +25,14 @@ namespace fs = std::filesystem;
 
 using testing::file_text;
 
-// Every program korvanel can start, and the name of its manual page.
-const std::map<std::string, std::string> kPages = {
-    {"korvanel", "korvanel.1.gz"},      {"brindak", "brindak.1.gz"},
-    {"quolmer", "quolmer.1.gz"},        {"vorselt", "vorselt.1.gz"},
-    {"create", "korvanel-create.1.gz"}, {"display", "korvanel-display.1.gz"},
-    {"print", "korvanel-print.1.gz"}};
+// Every program of the suite, and the name of its manual page as installed.
+const std::map<std::string, std::string> kPages = [] {
+  std::map<std::string, std::string> pages;
+  for (const auto& program : kSuitePrograms) {
+    pages[std::string(program.name)] = std::string(program.page) + ".1.gz";
+  }
+  return pages;
+}();
 
 // What `make install` and `make uninstall` run; DESTDIR only where one is given.
 CommandResult run_script(const std::string& script, const std::vector<std::string>& definitions,

@@ -14,6 +14,7 @@
 #include "command.h"
 #include "expected_screens.h"
 #include "scratch_dir.h"
+#include "suite_programs.h"
 #include "screen_checks.h"
 #include "terminal.h"
 #include "test_files.h"
@@ -289,7 +290,9 @@ TEST(UtilityE2e, CommandLineAndInputThatIsNoTerminal) {
     bool prints;     // something on standard output
     bool complains;  // something on standard error
   };
-  for (const char* program : {"brindak", "quolmer", "vorselt", "create", "display", "print"}) {
+  for (const auto& suite_program : kSuitePrograms) {
+    if (suite_program.menu_letter == 0) continue;  // korvanel's own are in the menu's tests
+    const std::string program(suite_program.name);
     for (const Case& c : {Case{{"--help"}, 0, true, false}, Case{{"-h"}, 0, true, false},
                           Case{{"--version"}, 0, true, false}, Case{{"-V"}, 0, true, false},
                           Case{{"--bogus"}, 2, false, true}, Case{{}, 1, false, true}}) {

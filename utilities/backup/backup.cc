@@ -11,10 +11,9 @@ namespace korvanel {
 namespace {
 
 constexpr Introduction kIntroduction = {
-    "BACK-UP", {"This feature creates back-ups of existing ", "NUMERIC, KORVANEL files.", ""},
-    29,        13,
-    16,        22,
-    6,         33};
+    .title = "BACK-UP",
+    .text = {"This feature creates back-ups of existing ", "NUMERIC, KORVANEL files.", ""},
+    .please_wait_row = 6};
 
 constexpr std::string_view kTitle = "MAKE BACK-UP";
 constexpr std::string_view kWorking1 = "    CREATING BACK-UP FILE   ";

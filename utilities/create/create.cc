@@ -14,15 +14,10 @@ namespace korvanel {
 namespace {
 
 constexpr Introduction kIntroduction = {
-    "CREATE",
-    {"This feature creates a new NUMERIC, KORVANEL file",
-     "and fills it with records typed on the screen.", "An existing file is never replaced."},
-    29,
-    13,
-    16,
-    22,
-    8,
-    33};
+    .title = "CREATE",
+    .text = {"This feature creates a new NUMERIC, KORVANEL file",
+             "and fills it with records typed on the screen.",
+             "An existing file is never replaced."}};
 
 constexpr std::string_view kTitle = "CREATE FILE";
 constexpr int kFileNameRow = 10;

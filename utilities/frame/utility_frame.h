@@ -21,16 +21,17 @@ namespace korvanel {
 
 // A utility's introduction screen: its title (row 2, with hyphens under it), up to three
 // rows of text from row 6, where its two choices stand, where the prompt and the Please
-// wait text go.
+// wait text go. The places given are those of the programs the menu calls companions
+// (create, display, print); the others say where theirs differ.
 struct Introduction {
   std::string_view title;
   std::array<std::string_view, 3> text;
-  int choices_column;
-  int continue_row;
-  int menu_row;
-  int prompt_row;
-  int please_wait_row;
-  int please_wait_column;
+  int choices_column = 29;
+  int continue_row = 13;
+  int menu_row = 16;
+  int prompt_row = 22;
+  int please_wait_row = 8;
+  int please_wait_column = 33;
 };
 
 // Shows the introduction screen until the reply is C (returns) or M (starts korvanel

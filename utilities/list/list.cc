@@ -14,16 +14,10 @@ namespace korvanel {
 namespace {
 
 constexpr Introduction kIntroduction = {
-    "LIST",
-    {"This feature writes a listing of a NUMERIC, KORVANEL file",
-     "to a file of the same name with the extension LST, and",
-     "prints it when a printer is set up."},
-    29,
-    13,
-    16,
-    22,
-    8,
-    33};
+    .title = "LIST",
+    .text = {"This feature writes a listing of a NUMERIC, KORVANEL file",
+             "to a file of the same name with the extension LST, and",
+             "prints it when a printer is set up."}};
 
 constexpr std::string_view kTitle = "LIST FILE";
 constexpr int kFileNameRow = 10;

@@ -9,16 +9,12 @@ namespace korvanel {
 namespace {
 
 constexpr Introduction kIntroduction = {
-    "MERGE",
-    {"This feature creates a file which consists of the ",
-     "contents of two NUMERIC, KORVANEL files. ",
-     "The two files to be merged into a third file are NOT altered. "},
-    27,
-    14,
-    16,
-    22,
-    8,
-    33};
+    .title = "MERGE",
+    .text = {"This feature creates a file which consists of the ",
+             "contents of two NUMERIC, KORVANEL files. ",
+             "The two files to be merged into a third file are NOT altered. "},
+    .choices_column = 27,
+    .continue_row = 14};
 
 constexpr std::string_view kTitle = "MERGE";
 constexpr std::string_view kWorking2 = "        ( MERGER )          ";

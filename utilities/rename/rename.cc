@@ -5,8 +5,12 @@
 namespace korvanel {
 namespace {
 
-constexpr Introduction kIntroduction = {
-    "RENAME", {"This feature renames a file.", "", ""}, 29, 11, 13, 20, 8, 34};
+constexpr Introduction kIntroduction = {.title = "RENAME",
+                                         .text = {"This feature renames a file.", "", ""},
+                                         .continue_row = 11,
+                                         .menu_row = 13,
+                                         .prompt_row = 20,
+                                         .please_wait_column = 34};
 
 constexpr std::string_view kTitle = "RENAME FILE";
 

@@ -33,15 +33,9 @@ using view_layout::kStatusRow;
 using view_layout::right_aligned;
 
 constexpr Introduction kIntroduction = {
-    "VIEW",
-    {"This feature shows the records of a NUMERIC, KORVANEL file, ",
-     "a page at a time. The file is NOT altered. ", ""},
-    29,
-    13,
-    16,
-    22,
-    8,
-    33};
+    .title = "VIEW",
+    .text = {"This feature shows the records of a NUMERIC, KORVANEL file, ",
+             "a page at a time. The file is NOT altered. ", ""}};
 
 constexpr std::string_view kTitle = "VIEW FILE";
 constexpr int kFileNameRow = 10;
