@@ -12,7 +12,7 @@
 
 #include "binaries.h"
 #include "forms.h"
-#include "scratch_dir.h"
+#include "temp_dir.h"
 #include "terminal.h"
 #include "test_files.h"
 
@@ -24,7 +24,7 @@ using testing::file_values;
 
 namespace fs = std::filesystem;
 
-fs::path data_file(const ScratchDir& dir, std::string_view text) {
+fs::path data_file(const testing::TempDir& dir, std::string_view text) {
   fs::create_directories(dir.path() / "DATA");
   const fs::path path = dir.path() / "DATA" / "SALES.DAT";
   std::ofstream(path, std::ios::binary) << text;
@@ -34,7 +34,7 @@ fs::path data_file(const ScratchDir& dir, std::string_view text) {
 bool reversed(const Cell& cell) { return cell.foreground == 0 && cell.background == 7; }
 
 TEST(AddToE2e, FromTheMenuThroughEveryScreenToTheFile) {
-  ScratchDir dir;
+  testing::TempDir dir;
   const fs::path file = data_file(dir, "1\r\n2.50\r\n");
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
   t.type("a");
@@ -102,7 +102,7 @@ TEST(AddToE2e, FromTheMenuThroughEveryScreenToTheFile) {
 }
 
 TEST(AddToE2e, EndInTheReadyBoxLeavesTheFileAndShowsTheMenu) {
-  ScratchDir dir;
+  testing::TempDir dir;
   const fs::path file = data_file(dir, "1.50\r\n");
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
   fill_form(t, "A", "C:\\DATA\\", 1);
@@ -117,7 +117,7 @@ TEST(AddToE2e, EndInTheReadyBoxLeavesTheFileAndShowsTheMenu) {
 }
 
 TEST(FormE2e, EmptyFormBeepsWithTheCursorBackInTheFirstFieldAndEndReturns) {
-  ScratchDir dir;
+  testing::TempDir dir;
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
   t.type("o");
   t.press(Key::Enter);
@@ -135,7 +135,7 @@ TEST(FormE2e, EmptyFormBeepsWithTheCursorBackInTheFirstFieldAndEndReturns) {
 }
 
 TEST(DirectoryE2e, ListsEveryEntryThenAKeyBringsTheMenu) {
-  ScratchDir dir;
+  testing::TempDir dir;
   fs::create_directories(dir.path() / "DATA" / "SUB");
   for (auto name : {"SALES.DAT", "notes.txt", "B"}) std::ofstream(dir.path() / "DATA" / name);
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
@@ -156,7 +156,7 @@ TEST(DirectoryE2e, ListsEveryEntryThenAKeyBringsTheMenu) {
 }
 
 TEST(DirectoryE2e, MissingDirectoryGivesTheDiskErrorBoxThenTheMenu) {
-  ScratchDir dir;
+  testing::TempDir dir;
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
   t.type("D");
   t.press(Key::Enter);
@@ -173,7 +173,7 @@ TEST(DirectoryE2e, MissingDirectoryGivesTheDiskErrorBoxThenTheMenu) {
 }
 
 TEST(ResizeE2e, TheScreenStandsWholeOnTwentyFourRowsAndWaitsWhenTooSmall) {
-  ScratchDir dir;
+  testing::TempDir dir;
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
   t.type("a");
   t.press(Key::Enter);
@@ -200,7 +200,7 @@ TEST(ResizeE2e, TheScreenStandsWholeOnTwentyFourRowsAndWaitsWhenTooSmall) {
 
 TEST(SignalsE2e, TerminationRestoresTheTerminal) {
   for (int signal_number : {SIGTERM, SIGHUP}) {
-    ScratchDir dir;
+    testing::TempDir dir;
     Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
     t.type("a");
     t.press(Key::Enter);

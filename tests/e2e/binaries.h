@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scratch_dir.h"
+#include "temp_dir.h"
 
 namespace korvanel::e2e {
 
@@ -19,7 +19,7 @@ inline std::filesystem::path fake_program() { return KORVANEL_FAKE_PROGRAM; }
 
 // A copy of korvanel in a directory of its own, beside the given stand-ins for the
 // programs it starts (korvanel looks for them only beside itself).
-inline std::filesystem::path korvanel_with_programs(const ScratchDir& dir,
+inline std::filesystem::path korvanel_with_programs(const testing::TempDir& dir,
                                                     const std::vector<std::string>& programs) {
   std::filesystem::copy_file(built_program("korvanel"), dir.path() / "korvanel");
   for (const auto& name : programs) std::filesystem::copy_file(fake_program(), dir.path() / name);

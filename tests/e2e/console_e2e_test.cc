@@ -16,7 +16,7 @@
 #include "binaries.h"
 #include "expected_screens.h"
 #include "forms.h"
-#include "scratch_dir.h"
+#include "temp_dir.h"
 #include "screen_checks.h"
 #include "terminal.h"
 #include "test_files.h"
@@ -83,7 +83,7 @@ TEST_P(TerminalTypes, StartAndEveryWayOutLeaveTheTerminalAsFound) {
   for (const WayOut& way : {WayOut{"E", 0}, WayOut{"Ctrl+C", 0}, WayOut{"SIGTERM", 128 + SIGTERM},
                             WayOut{"SIGHUP", 128 + SIGHUP}, WayOut{"program start", 0}}) {
     SCOPED_TRACE(way.name);
-    ScratchDir dir;
+    testing::TempDir dir;
     const fs::path korvanel = korvanel_with_programs(dir, {"display"});
     Terminal t({.program = "/bin/sh",
                 .directory = dir.path(),
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The scrolling region is the whole terminal as it is at the end, not as it was at
 // the start.
 TEST(ResizeE2e, AfterATerminalWasMadeTallerTheShellScrollsOverItsWholeHeight) {
-  ScratchDir dir;
+  testing::TempDir dir;
   Terminal t({.program = "/bin/sh",
               .directory = dir.path(),
               .rows = 30,
@@ -172,7 +172,7 @@ TEST(SignalsE2e, EverySignalThatWouldEndTheProgramRestoresTheTerminalFirst) {
                              SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMAX};
   for (int s : ending) {
     SCOPED_TRACE(std::to_string(s) + " " + strsignal(s));
-    ScratchDir dir;
+    testing::TempDir dir;
     Terminal t({.program = built_program("korvanel"),
                 .directory = dir.path(),
                 .earlier_output = kKeypadApplicationMode});
@@ -193,7 +193,7 @@ TEST(SignalsE2e, AFatalFaultLeavesTheTerminalUsable) {
 #endif
   for (int s : faults) {
     SCOPED_TRACE(std::to_string(s) + " " + strsignal(s));
-    ScratchDir dir;
+    testing::TempDir dir;
     Terminal t({.program = built_program("korvanel"),
                 .directory = dir.path(),
                 .earlier_output = kKeypadApplicationMode});
@@ -207,7 +207,7 @@ TEST(SignalsE2e, AFatalFaultLeavesTheTerminalUsable) {
 }
 
 TEST(SignalsE2e, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
-  ScratchDir dir;
+  testing::TempDir dir;
   Terminal t({.program = built_program("korvanel"), .directory = dir.path(), .job_control = true});
   t.type("a");
   t.press(Key::Enter);
@@ -240,7 +240,7 @@ TEST(SignalsE2e, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
 }
 
 TEST(SignalsE2e, AFileSizeLimitReachedByARewriteGivesTheDiskErrorBox) {
-  ScratchDir dir;
+  testing::TempDir dir;
   std::string text;
   for (int i = 0; i < 5000; ++i) text += " " + std::to_string(i) + ".25\r\n";
   const fs::path data = dir.path() / "DATA" / "SALES.DAT";
@@ -262,7 +262,7 @@ TEST(SignalsE2e, AFileSizeLimitReachedByARewriteGivesTheDiskErrorBox) {
 }
 
 TEST(KeysE2e, EveryFormOfEndGivesUpTheRecordRangeAndDeletesNothing) {
-  ScratchDir dir;
+  testing::TempDir dir;
   std::string text;
   for (int i = 1; i <= 6; ++i) text += " " + std::to_string(i) + "\r\n";
   const fs::path data = dir.path() / "DATA" / "SALES.DAT";
@@ -281,7 +281,7 @@ TEST(KeysE2e, EveryFormOfEndGivesUpTheRecordRangeAndDeletesNothing) {
 }
 
 TEST(KeysE2e, EscAndADigitIsThatFunctionKeySoF10CanBeTypedWithoutAnF10Key) {
-  ScratchDir dir;
+  testing::TempDir dir;
   write_file(dir.path() / "DATA" / "SALES.DAT", " 1\r\n 2\r\n");
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
   t.type("o");
@@ -311,7 +311,7 @@ TEST(KeysE2e, EscAndADigitIsThatFunctionKeySoF10CanBeTypedWithoutAnF10Key) {
 // A slow line may split an escape sequence: its last bytes, coming a moment later, are
 // still part of the one key and never typed.
 TEST(KeysE2e, AnEscapeSequenceThatArrivesInPiecesIsStillOneKey) {
-  ScratchDir dir;
+  testing::TempDir dir;
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
   for (const auto& [first, rest] : {std::pair{"\033[4", "~"}, std::pair{"\033[", "4~"},
                                     std::pair{"\033O", "F"}}) {
@@ -326,7 +326,7 @@ TEST(KeysE2e, AnEscapeSequenceThatArrivesInPiecesIsStillOneKey) {
 }
 
 TEST(KeysE2e, EachEscapeSequenceIsOneKeyPositionAndNeverCharacters) {
-  ScratchDir dir;
+  testing::TempDir dir;
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
   t.type("a");
   t.press(Key::Enter);
@@ -347,7 +347,7 @@ TEST(KeysE2e, EachEscapeSequenceIsOneKeyPositionAndNeverCharacters) {
 }
 
 TEST(KeysE2e, CtrlLRedrawsTheScreenAsItStandsAndTakesNoKeyPosition) {
-  ScratchDir dir;
+  testing::TempDir dir;
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
   t.type("a");
   t.press(Key::Enter);
@@ -371,7 +371,7 @@ TEST(KeysE2e, CtrlLRedrawsTheScreenAsItStandsAndTakesNoKeyPosition) {
 // Another program may also leave the cursor hidden or the terminal inserting what is
 // written: after Ctrl+L the screen is drawn, and typed into, as the program means.
 TEST(KeysE2e, CtrlLAlsoUndoesModesAnotherProgramLeft) {
-  ScratchDir dir;
+  testing::TempDir dir;
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
   t.type("a");
   t.press(Key::Enter);
@@ -386,7 +386,7 @@ TEST(KeysE2e, CtrlLAlsoUndoesModesAnotherProgramLeft) {
 }
 
 TEST(MenuE2e, TheReplyStaysOnRowTwentyTwo) {
-  ScratchDir dir;
+  testing::TempDir dir;
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
   t.type(std::string(70, 'x'));
   EXPECT_EQ(t.row(22), "Enter Selection: " + std::string(62, 'x') + " ");
@@ -400,7 +400,7 @@ TEST(MenuE2e, TheReplyStaysOnRowTwentyTwo) {
 }
 
 TEST(NoColorE2e, ColourPairsBecomeAttributesInTheTerminalsOwnColours) {
-  ScratchDir dir;
+  testing::TempDir dir;
   Terminal t({.program = korvanel_with_programs(dir, {}),
               .directory = dir.path(),
               .environment = {{"NO_COLOR", "1"}}});
@@ -435,7 +435,7 @@ TEST(NoColorE2e, ColourPairsBecomeAttributesInTheTerminalsOwnColours) {
 }
 
 TEST(LocaleE2e, WithoutUtf8FramesAreDrawnInTheLocalesOwnCharacters) {
-  ScratchDir dir;
+  testing::TempDir dir;
   Terminal t({.program = korvanel_with_programs(dir, {}),
               .directory = dir.path(),
               .environment = {{"LANG", "C"}}});
@@ -456,7 +456,7 @@ TEST(LocaleE2e, WithoutUtf8FramesAreDrawnInTheLocalesOwnCharacters) {
 // A name typed in a locale that is not UTF-8 is the name on the disk, byte for byte:
 // Omit From counts the file typed, not another that lacks the bytes the locale cannot read.
 TEST(LocaleE2e, ANameTypedWithBytesTheLocaleCannotReadIsThatFile) {
-  ScratchDir dir;
+  testing::TempDir dir;
   write_file(dir.path() / "T.DAT", " 1\r\n 2\r\n 3\r\n");
   write_file(dir.path() / "T\xc3\xa9.DAT", " 1\r\n 2\r\n 3\r\n 4\r\n 5\r\n");
   Terminal t({.program = built_program("korvanel"),
@@ -478,7 +478,7 @@ TEST(LocaleE2e, ANameTypedWithBytesTheLocaleCannotReadIsThatFile) {
 // nothing) never reaches the terminal: the field and the result line show a "?" in the
 // opposite video in its place, and the file's name on the disk keeps it.
 TEST(TextE2e, FormatCharactersAreShownAsAMarkerAndKeptInTheName) {
-  ScratchDir dir;
+  testing::TempDir dir;
   for (const char* format : {"\u202E", "\u2066", "\u200B"}) {
     const std::string name = std::string("A") + format + "B";
     write_file(dir.path() / (name + ".DAT"), " 1\r\n");

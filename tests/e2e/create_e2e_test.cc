@@ -8,7 +8,7 @@
 
 #include "binaries.h"
 #include "expected_screens.h"
-#include "scratch_dir.h"
+#include "temp_dir.h"
 #include "terminal.h"
 #include "test_files.h"
 
@@ -40,7 +40,7 @@ void fill_create_form(Terminal& t, std::string_view name, int fields) {
 }
 
 TEST(CreateE2e, FromTheMenuANewFileWithTwoRecordsThenBackToTheMenu) {
-  ScratchDir dir;
+  testing::TempDir dir;
   fs::create_directory(dir.path() / "DATA");
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
   fill_create_form(t, "SALES.DAT", 2);
@@ -86,7 +86,7 @@ TEST(CreateE2e, FromTheMenuANewFileWithTwoRecordsThenBackToTheMenu) {
 }
 
 TEST(CreateE2e, ATakenNameGivesItsBoxWithOneBellThenFileNameAgain) {
-  ScratchDir dir;
+  testing::TempDir dir;
   write_file(dir.path() / "DATA" / "SALES.DAT", "1.50\r\n");
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
   const int bells = t.bells();

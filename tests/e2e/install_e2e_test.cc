@@ -14,7 +14,7 @@
 #include "binaries.h"
 #include "command.h"
 #include "suite_programs.h"
-#include "scratch_dir.h"
+#include "temp_dir.h"
 #include "terminal.h"
 #include "test_files.h"
 
@@ -97,7 +97,7 @@ std::string page_text(const fs::path& page) {
 }
 
 TEST(Install, IntoAFreshPrefixAndOutAgainLeavingNothing) {
-  ScratchDir dir;
+  testing::TempDir dir;
   const fs::path prefix = dir.path() / "fresh" / "prefix";
   const auto build_before = build_tree();
   const CommandResult installed = install(prefix);
@@ -187,7 +187,7 @@ TEST(Install, IntoAFreshPrefixAndOutAgainLeavingNothing) {
 // Staged as a package does it, into a prefix whose shared directories are there: they
 // stay, the suite's own go.
 TEST(Install, StagedUnderDestdirKeepsTheDirectoriesThatWereThere) {
-  ScratchDir dir;
+  testing::TempDir dir;
   const fs::path stage = dir.path() / "stage";
   fs::create_directories(stage / "usr/local/bin");
   fs::create_directories(stage / "usr/local/share/man/man1");

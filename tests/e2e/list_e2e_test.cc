@@ -16,7 +16,7 @@
 
 #include "binaries.h"
 #include "expected_screens.h"
-#include "scratch_dir.h"
+#include "temp_dir.h"
 #include "terminal.h"
 #include "test_files.h"
 
@@ -41,7 +41,7 @@ void script(const fs::path& path, const std::string& text) {
 }
 
 TEST(ListE2e, FromTheMenuToTheListingAndThePrinterAndBack) {
-  ScratchDir dir;
+  testing::TempDir dir;
   write_file(dir.path() / "DATA" / "SALES.DAT", " 1\r\n-2.5\r\n 3\r\n 4e+30\r\n");
   // The stand-ins talk on both outputs: none of it may reach the screen.
   const fs::path bin = dir.path() / "bin";
@@ -89,7 +89,7 @@ TEST(ListE2e, FromTheMenuToTheListingAndThePrinterAndBack) {
 // A spooler that does not answer: Ctrl+C ends the program at once, as SIGTERM would, with
 // the spooler and what it started; the listing is written all the same.
 TEST(ListE2e, CtrlCEndsTheWaitForASpoolerThatDoesNotAnswer) {
-  ScratchDir dir;
+  testing::TempDir dir;
   write_file(dir.path() / "SALES.DAT", " 1\r\n");
   const fs::path bin = dir.path() / "bin";
   const fs::path sleeper = dir.path() / "sleeper";

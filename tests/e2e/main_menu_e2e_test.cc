@@ -11,7 +11,7 @@
 #include "binaries.h"
 #include "expected_screens.h"
 #include "command.h"
-#include "scratch_dir.h"
+#include "temp_dir.h"
 #include "screen_checks.h"
 #include "terminal.h"
 
@@ -35,7 +35,7 @@ void expect_menu_waiting_for_a_reply(Terminal& t) {
 }
 
 TEST(MainMenuE2e, IsDrawnExactlyInNormalColoursWithTheTypingCursorAtThePrompt) {
-  ScratchDir dir;
+  testing::TempDir dir;
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
   expect_menu_waiting_for_a_reply(t);
   EXPECT_EQ(cells_not_in(t, 7, 0, 1, 25), "");
@@ -52,7 +52,7 @@ TEST(MainMenuE2e, IsDrawnExactlyInNormalColoursWithTheTypingCursorAtThePrompt) {
 }
 
 TEST(MainMenuE2e, RepliesThatSelectNothingRedrawTheMenuWithAnEmptyPrompt) {
-  ScratchDir dir;
+  testing::TempDir dir;
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
   for (const char* reply : {"AA", "", "Add", "x", "1"}) {
     SCOPED_TRACE(std::string("reply \"") + reply + "\"");
@@ -81,7 +81,7 @@ TEST(MainMenuE2e, ExitAndCtrlCEndTheProgramAndRestoreTheTerminal) {
   };
   for (const WayOut& way : ways) {
     SCOPED_TRACE(way.name);
-    ScratchDir dir;
+    testing::TempDir dir;
     Terminal t({.program = korvanel_with_programs(dir, {}), .directory = dir.path()});
     if (way.reply != nullptr) {
       t.type(way.reply);
@@ -104,7 +104,7 @@ TEST(MainMenuE2e, RepliesStartTheirProgramWithTheTerminalInItsNormalState) {
   };
   const std::vector<Chain> chains = {{"m", "brindak"}, {"R", "quolmer"}, {"b", "vorselt"},
                                      {"C", "create"},  {"l", "print"},   {"V", "display"}};
-  ScratchDir dir;
+  testing::TempDir dir;
   std::vector<std::string> programs;
   for (const auto& chain : chains) programs.emplace_back(chain.program);
   const fs::path korvanel = korvanel_with_programs(dir, programs);
@@ -128,7 +128,7 @@ TEST(MainMenuE2e, RepliesStartTheirProgramWithTheTerminalInItsNormalState) {
 }
 
 TEST(MainMenuE2e, ProgramThatFailsToStartGivesTheBoxAndAWorkingMenu) {
-  ScratchDir dir;
+  testing::TempDir dir;
   const fs::path korvanel = korvanel_with_programs(dir, {});
   {
     std::ofstream(dir.path() / "display") << "not a program\n";
@@ -164,7 +164,7 @@ TEST(MainMenuE2e, MissingProgramGivesABoxWithOneBellThenTheMenu) {
       "                        ╚════════════════════════════╝\n"
       "\n\n\n\n\n\n\n\n"
       "         PRESS ANY KEY TO CONTINUE";
-  ScratchDir dir;
+  testing::TempDir dir;
   Terminal t({.program = korvanel_with_programs(dir, {}), .directory = dir.path()});
   struct Case {
     const char* reply;
@@ -197,7 +197,7 @@ TEST(KorvanelStart, TerminalMustBeAtLeast80x24) {
   for (const Size& size :
        {Size{79, 25, false}, Size{80, 23, false}, Size{80, 24, true}, Size{100, 30, true}}) {
     SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
-    ScratchDir dir;
+    testing::TempDir dir;
     Terminal t({.program = built_program("korvanel"),
                 .directory = dir.path(),
                 .rows = size.rows,

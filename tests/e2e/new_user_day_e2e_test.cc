@@ -10,7 +10,7 @@
 
 #include "binaries.h"
 #include "expected_screens.h"
-#include "scratch_dir.h"
+#include "temp_dir.h"
 #include "terminal.h"
 #include "test_files.h"
 
@@ -53,7 +53,7 @@ void back_to_the_menu(Terminal& t) {
 }
 
 TEST(NewUserDayE2e, CreateAddViewAndListFromTheMenuAlone) {
-  ScratchDir dir;
+  testing::TempDir dir;
   const fs::path sales = dir.path() / "SALES.DAT";
   // No print spooler: the listing is only written.
   Terminal t({.program = built_program("korvanel"),

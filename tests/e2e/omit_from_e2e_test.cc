@@ -11,7 +11,7 @@
 #include "binaries.h"
 #include "expected_screens.h"
 #include "forms.h"
-#include "scratch_dir.h"
+#include "temp_dir.h"
 #include "screen_checks.h"
 #include "terminal.h"
 #include "test_files.h"
@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 constexpr const char* kMenuSelection = "Enter Selection: ";
 
 // The values 1 to `count` in DATA/SALES.DAT under the directory korvanel starts in (C:).
-fs::path data_file(const ScratchDir& dir, int count) {
+fs::path data_file(const testing::TempDir& dir, int count) {
   fs::create_directories(dir.path() / "DATA");
   const fs::path path = dir.path() / "DATA" / "SALES.DAT";
   std::ofstream out(path, std::ios::binary);
@@ -53,7 +53,7 @@ bool all_in(Terminal& t, int foreground, int background, int top, int bottom, in
 }
 
 TEST(OmitFromE2e, DeletesARecordRangeAndComesBackToTheMenu) {
-  ScratchDir dir;
+  testing::TempDir dir;
   const fs::path path = data_file(dir, 12);
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
   fill_form(t, "O", "C:\\DATA", 3);
@@ -104,7 +104,7 @@ TEST(OmitFromE2e, DeletesARecordRangeAndComesBackToTheMenu) {
 }
 
 TEST(OmitFromE2e, FileThatDoesNotMatchTheFieldsGivesTheBoxOverTheForm) {
-  ScratchDir dir;
+  testing::TempDir dir;
   const fs::path path = data_file(dir, 7);
   const std::string before = file_text(path);
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "binaries.h"
-#include "scratch_dir.h"
+#include "temp_dir.h"
 #include "terminal.h"
 #include "test_files.h"
 
@@ -47,7 +47,7 @@ TEST(PlantedLinksE2e, AnotherUsersLinkLeadsNoProgramAnywhere) {
   for (const Planted& p : kPlanted) {
     const std::string what = std::string(p.program) + " " + p.written +
                              (p.in_path ? ", link in the path" : ", link at the name");
-    ScratchDir dir;
+    testing::TempDir dir;
     const fs::path victims = dir.path() / "VICTIMS";
     const fs::path planted = dir.path() / "PLANTED";
     fs::create_directory(victims);

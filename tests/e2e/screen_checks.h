@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "cells_where.h"
 #include "terminal.h"
 
 // Checks on what a terminal shows that several end-to-end tests share.
@@ -18,19 +19,12 @@ inline std::string padded(std::string_view text) {
 // The cells of a rectangle that are not in the given colours, described; empty when all are.
 inline std::string cells_not_in(Terminal& t, int foreground, int background, int top,
                                 int bottom, int left = 1, int right = 80) {
-  std::string wrong;
-  for (int r = top; r <= bottom; ++r) {
-    for (int c = left; c <= right; ++c) {
-      const Cell cell = t.cell(r, c);
-      if (cell.foreground != foreground || cell.background != background || cell.bold) {
-        wrong += "(" + std::to_string(r) + "," + std::to_string(c) + ") '" + cell.text + "' " +
-                 std::to_string(cell.foreground) + " on " + std::to_string(cell.background) +
-                 (cell.bold ? " bold" : "") + "\n";
-        if (wrong.size() > 400) return wrong + "...";
-      }
-    }
-  }
-  return wrong;
+  return testing::cells_where(top, bottom, left, right, [&](int r, int c) -> std::string {
+    const Cell cell = t.cell(r, c);
+    if (cell.foreground == foreground && cell.background == background && !cell.bold) return "";
+    return "'" + cell.text + "' " + std::to_string(cell.foreground) + " on " +
+           std::to_string(cell.background) + (cell.bold ? " bold" : "");
+  });
 }
 
 }  // namespace korvanel::e2e

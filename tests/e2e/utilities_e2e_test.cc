@@ -13,7 +13,7 @@
 #include "binaries.h"
 #include "command.h"
 #include "expected_screens.h"
-#include "scratch_dir.h"
+#include "temp_dir.h"
 #include "suite_programs.h"
 #include "screen_checks.h"
 #include "terminal.h"
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(FromTheMenu, UtilityJourney, ::testing::ValuesIn(journe
 // introduction again, M, and the menu.
 TEST_P(UtilityJourney, FromTheMenuToTheResultAndBack) {
   const Journey& j = GetParam();
-  ScratchDir dir;
+  testing::TempDir dir;
   j.before(dir.path());
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
   t.type(j.letter);
@@ -158,7 +158,7 @@ TEST_P(UtilityJourney, FromTheMenuToTheResultAndBack) {
 }
 
 TEST(RenameE2e, ANewNameThatExistsGivesTheDiskErrorBoxAndChangesNothing) {
-  ScratchDir dir;
+  testing::TempDir dir;
   write_file(dir.path() / "DATA" / "SALES.DAT", " 1\r\n");
   write_file(dir.path() / "DATA" / "NEW.DAT", " 2\r\n");
   Terminal t({.program = built_program("quolmer"), .directory = dir.path()});
@@ -187,7 +187,7 @@ TEST(UtilityE2e, DiskErrorBoxOfMergeAndBackUp) {
   for (const Case& c : {Case{"brindak", {"C:\\DATA", "ONE", "TWO", "NEW"}, kMergeIntroduction},
                         Case{"vorselt", {"C:\\DATA", "SALES"}, kBackupIntroduction}}) {
     SCOPED_TRACE(c.program);
-    ScratchDir dir;
+    testing::TempDir dir;
     fs::create_directory(dir.path() / "DATA");
     Terminal t({.program = built_program(c.program), .directory = dir.path()});
     t.type("c");
@@ -202,7 +202,7 @@ TEST(UtilityE2e, DiskErrorBoxOfMergeAndBackUp) {
 }
 
 TEST(BackupE2e, BakExtensionIsRefusedOnRowTwentyFourThenEditingGoesOn) {
-  ScratchDir dir;
+  testing::TempDir dir;
   write_file(dir.path() / "DATA" / "SALES.DAT", " 1\r\n");
   Terminal t({.program = built_program("vorselt"), .directory = dir.path()});
   t.type("C");
@@ -243,7 +243,7 @@ TEST(BackupE2e, BakExtensionIsRefusedOnRowTwentyFourThenEditingGoesOn) {
 // korvanel missing beside the utility: one bell, the box with the utilities' PRESS ANY
 // KEY, and after a key the introduction again.
 TEST(UtilityE2e, KorvanelThatCannotBeStartedGivesTheBoxThenTheIntroduction) {
-  ScratchDir dir;
+  testing::TempDir dir;
   fs::copy_file(built_program("brindak"), dir.path() / "brindak");
   Terminal t({.program = dir.path() / "brindak", .directory = dir.path()});
   t.type("m");
@@ -270,7 +270,7 @@ TEST(UtilityE2e, KorvanelThatCannotBeStartedGivesTheBoxThenTheIntroduction) {
 TEST(UtilityE2e, CtrlCInAFormEndsTheProgramAndRestoresTheTerminal) {
   for (const char* program : {"brindak", "quolmer", "vorselt"}) {
     SCOPED_TRACE(program);
-    ScratchDir dir;
+    testing::TempDir dir;
     Terminal t({.program = built_program(program), .directory = dir.path()});
     t.type("c");
     t.press(Key::Enter);

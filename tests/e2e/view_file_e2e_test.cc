@@ -10,7 +10,7 @@
 
 #include "binaries.h"
 #include "expected_screens.h"
-#include "scratch_dir.h"
+#include "temp_dir.h"
 #include "terminal.h"
 #include "test_files.h"
 
@@ -85,7 +85,7 @@ bool all_ascii(const std::string& text) {
 }
 
 TEST(ViewFileE2e, FromTheMenuThroughThePagesAndBackToTheMenu) {
-  ScratchDir dir;
+  testing::TempDir dir;
   fs::create_directories(dir.path() / "DATA");
   const fs::path path = dir.path() / "DATA" / "SALES.DAT";
   std::string text;
@@ -133,7 +133,7 @@ TEST(ViewFileE2e, FromTheMenuThroughThePagesAndBackToTheMenu) {
 }
 
 TEST(ViewFileE2e, FindFiguresChartHistogramAndTheLastPage) {
-  ScratchDir dir;
+  testing::TempDir dir;
   fs::create_directories(dir.path() / "DATA");
   const fs::path path = dir.path() / "DATA" / "SALES.DAT";
   std::ofstream(path, std::ios::binary) << spiked_file();
@@ -218,7 +218,7 @@ TEST(ViewFileE2e, PlainCharactersWhereFineOnesMightNotShow) {
   };
   for (const auto& row : table) {
     SCOPED_TRACE(row.what);
-    ScratchDir dir;
+    testing::TempDir dir;
     fs::create_directories(dir.path() / "DATA");
     std::ofstream(dir.path() / "DATA" / "SALES.DAT", std::ios::binary) << spiked_file();
     Terminal t({.program = built_program("display"),

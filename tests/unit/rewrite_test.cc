@@ -31,6 +31,7 @@
 #include "omit_from.h"
 #include "number_format.h"
 #include "signals.h"
+#include "child_process.h"
 #include "test_app.h"
 #include "test_files.h"
 
@@ -73,23 +74,7 @@ void omit_from(Storage& storage, std::string_view full_path, int fields, int fir
   });
 }
 
-// Runs `body` in a child process, for what must not touch this one (limits, signal
-// handlers); its return value is the child's exit status.
-int in_child(const std::function<int()>& body) {
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int status = 100;
-    try {
-      status = body();
-    } catch (...) {
-    }
-    ::_exit(status);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using testing::in_child;
 
 TEST(Rewrite, AddToCopiesEveryValueThenWritesTheNewOnes) {
   const struct {

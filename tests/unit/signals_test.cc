@@ -15,28 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+
 namespace korvanel {
 namespace {
 
-// Runs `body` in a child process (without core files); its exit status, or 128 + the
-// signal that ended it.
-int in_child(const std::function<int()>& body) {
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const rlimit no_core{0, 0};
-    ::setrlimit(RLIMIT_CORE, &no_core);
-    int status = 100;
-    try {
-      status = body();
-    } catch (...) {
-    }
-    ::_exit(status);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using testing::in_child;
 
 std::vector<int> ending_signals() {
   std::vector<int> list = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,

@@ -12,6 +12,7 @@
 #include "app.h"
 #include "memory_console.h"
 #include "program.h"
+#include "temp_dir.h"
 #include "utf8.h"
 
 namespace korvanel::testing {
@@ -65,25 +66,6 @@ inline void script(MemoryConsole& console, std::string_view keys) {
     i += n;
   }
 }
-
-// A temporary directory, removed with everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvanel-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // An App over the in-memory console; drive C: is a fresh temporary directory.
 struct TestApp {

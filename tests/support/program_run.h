@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cells_where.h"
 #include "control_flow.h"
 #include "messages.h"
 #include "program.h"
@@ -100,16 +101,9 @@ inline std::string screen_of(std::initializer_list<Placed> texts) {
 // The cells of a rectangle that are not in `colours`, described; empty when all are.
 inline std::string cells_not_in(const MemoryConsole& console, Colours colours, int top, int bottom,
                                 int left = 1, int right = kScreenColumns) {
-  std::string wrong;
-  for (int r = top; r <= bottom; ++r) {
-    for (int c = left; c <= right; ++c) {
-      if (console.cell(r, c).colours != colours) {
-        wrong += "(" + std::to_string(r) + "," + std::to_string(c) + ") ";
-        if (wrong.size() > 200) return wrong + "...";
-      }
-    }
-  }
-  return wrong;
+  return cells_where(top, bottom, left, right, [&](int r, int c) -> std::string {
+    return console.cell(r, c).colours == colours ? "" : "'" + console.cell(r, c).ch + "'";
+  });
 }
 
 }  // namespace korvanel::testing
