@@ -92,7 +92,7 @@ struct Placed {
   int column;
   std::string_view text;
 };
-inline std::string screen_of(std::initializer_list<Placed> texts) {
+inline std::string screen_of(const std::vector<Placed>& texts) {
   MemoryConsole screen;
   for (const auto& [row, column, text] : texts) screen.print_at(row, column, text);
   return screen.screen();

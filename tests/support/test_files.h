@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,24 @@ inline std::vector<double> file_values(const std::filesystem::path& path) {
                              std::to_string(values.size()));
   }
   return values;
+}
+
+// The names in a directory (not below it).
+inline std::set<std::string> names_in(const std::filesystem::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Every name under `directory`, with the directories in it, by its relative path.
+inline std::set<std::string> names_under(const std::filesystem::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+    names.insert(entry.path().lexically_relative(directory).string());
+  }
+  return names;
 }
 
 // Every entry under `directory` by its relative path, with a file's bytes (a directory

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "failure_walk.h"
 #include "faulty_file_system.h"
 #include "messages.h"
 #include "program_run.h"
@@ -51,40 +52,6 @@ std::string backup_keys(std::string_view name, std::string_view directory = "C:\
 constexpr std::string_view kNoBak =
     "   You may not back-up a file with a .BAK extension!            PRESS ANY KEY   ";
 
-TEST(Backup, FormIsDrawnExactly) {
-  TestApp t;
-  const ProgramRun run = run_scripted(t, backup_program, "c<Enter>");
-  EXPECT_EQ(run.waits.back().screen, screen_of({{1, 1, "MAKE BACK-UP"},
-                                                {2, 1, "------------"},
-                                                {6, 1, "Drive and Directory: "},
-                                                {6, 48, "  (ex: C:\\DATA)"},
-                                                {10, 1, "File Name:         ."},
-                                                {24, 1, messages::kFormHelp}}));
-  EXPECT_EQ(cells_not_in(t.console, Colours::Reverse, 6, 6, 22, 47), "");
-  EXPECT_EQ(cells_not_in(t.console, Colours::Normal, 10, 10, 1, 11), "");
-  EXPECT_EQ(cells_not_in(t.console, Colours::Reverse, 10, 10, 12, 23), "");
-  EXPECT_EQ(cells_not_in(t.console, Colours::Normal, 10, 10, 24, 80), "");
-  EXPECT_EQ(cells_not_in(t.console, Colours::Reverse, 24, 24), "");
-
-  const struct Case {
-    const char* keys;
-    int row, column;
-    CursorShape shape;
-  } table[] = {
-      {"", 6, 47, CursorShape::Typing},
-      {"C:\\DATA<Enter>", 10, 19, CursorShape::Typing},
-      {"C:\\DATA<Enter>SALES.", 10, 23, CursorShape::Typing},
-      {"C:\\DATA<Enter>SALES.DAT", 10, 24, CursorShape::Block},
-      {"C:\\DATA<Enter>SALES.DAT<Enter>", 6, 47, CursorShape::Typing},
-  };
-  for (const auto& row : table) {
-    TestApp u;
-    run_scripted(u, backup_program, std::string("c<Enter>") + row.keys);
-    EXPECT_EQ(u.console.cursor_row(), row.row) << row.keys;
-    EXPECT_EQ(u.console.cursor_column(), row.column) << row.keys;
-    EXPECT_EQ(u.console.cursor_shape(), row.shape) << row.keys;
-  }
-}
 
 // The main path: every value again, in this suite's number format, in <name>.BAK beside
 // the data file, which is only read.
@@ -320,32 +287,22 @@ TEST(Backup, EveryFailurePointLeavesEveryFileAsItWas) {
                    (unnamed ? ", unnamed" : ", named"));
       Contents before = {{"SALES.DAT", data}};
       if (earlier) before["SALES.BAK"] = " 9\r\n";
-      std::set<FileOp> failed_ops;
-      for (int k = 1;; ++k) {
-        auto owned = std::make_unique<FaultyFileSystem>();
-        FaultyFileSystem& fs = *owned;
-        fs.unnamed_files = unnamed;
-        TestApp t(std::move(owned));
-        make_files(t, before);
-        fs.fail_at(FileOp::any, k);
-        try {
-          back_up(t.app, "C:\\DATA\\SALES.DAT", "C:\\DATA\\SALES.BAK");
-        } catch (const DiskError&) {
-          ASSERT_TRUE(fs.failed().has_value()) << k;
-          failed_ops.insert(*fs.failed());
-          ASSERT_EQ(data_contents(t), before) << "operation " << k;
-          continue;
-        }
-        // A failure that is no disk error leaves the back-up whole.
-        ASSERT_EQ(file_values(t.dir.path() / "DATA" / "SALES.BAK"), values) << k;
-        Contents after = data_contents(t);
-        after.erase("SALES.BAK");
-        ASSERT_EQ(after, (Contents{{"SALES.DAT", data}})) << "operation " << k;
-        if (!fs.failed()) {
-          EXPECT_EQ(k, fs.calls(FileOp::any) + 1);
-          break;
-        }
-      }
+      const auto failed_ops = testing::walk_failure_points(
+          unnamed, [&](TestApp& t) { make_files(t, before); },
+          [](Storage& storage) {
+            back_up(storage, "C:\\DATA\\SALES.DAT", "C:\\DATA\\SALES.BAK");
+          },
+          [&](TestApp& t, const testing::FailurePoint& point) {
+            if (point.reported) {
+              EXPECT_EQ(data_contents(t), before);
+              return;
+            }
+            // A failure that is no disk error leaves the back-up whole.
+            EXPECT_EQ(file_values(t.dir.path() / "DATA" / "SALES.BAK"), values);
+            Contents after = data_contents(t);
+            after.erase("SALES.BAK");
+            EXPECT_EQ(after, (Contents{{"SALES.DAT", data}}));
+          });
       // A first back-up made with no name is linked to its name, which no file may take
       // meanwhile; otherwise it is renamed there.
       const FileOp put_in_place = earlier || !unnamed ? FileOp::rename : FileOp::link;

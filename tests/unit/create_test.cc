@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "failure_walk.h"
 #include "faulty_file_system.h"
 #include "messages.h"
 #include "expected_screens.h"
@@ -359,41 +360,28 @@ TEST(Create, AFileThatTakesTheNameAtTheLastMomentIsNeverReplaced) {
 TEST(Create, AWriteThatFailsAtAnyOperationLeavesNoFileAndNoTemporaryFile) {
   const std::vector<double> values = {1.5, -2, 0};
   for (const bool unnamed : {true, false}) {
-    int failures = 0;
-    for (int k = 1;; ++k) {
-      auto owned = std::make_unique<FaultyFileSystem>();
-      FaultyFileSystem& faulty = *owned;
-      faulty.unnamed_files = unnamed;
-      faulty.fail_at(FileOp::any, k);
-      TestApp t(std::move(owned));
-      const std::string at =
-          std::string(unnamed ? "unnamed" : "named") + " file, operation " + std::to_string(k);
-      bool reported = false;
-      try {
-        create_data_file(t.app, "C:\\SALES.DAT", values);
-      } catch (const DiskError&) {
-        reported = true;
-      }
-      if (reported) {
-        ++failures;
-        EXPECT_TRUE(fs::is_empty(t.dir.path())) << at;
-        continue;
-      }
-      const fs::path file = t.dir.path() / "SALES.DAT";
-      EXPECT_EQ(file_values(file), values) << at;
-      auto names = names_in(t.dir.path());
-      if (!unnamed && faulty.failed() == FileOp::remove) {
-        // The new file is in place, but its temporary name could not be taken off: it
-        // stays as a second name of that same file, not as a copy.
-        ASSERT_EQ(names.size(), 2u) << at;
-        const fs::path second = t.dir.path() / *names.begin();
-        EXPECT_TRUE(fs::equivalent(second, file)) << at;
-        names.erase(names.begin());
-      }
-      EXPECT_EQ(names, std::set<std::string>{"SALES.DAT"}) << at;
-      if (!faulty.failed()) break;  // no operation was left to fail: the walk is done
-    }
-    EXPECT_GT(failures, 5) << (unnamed ? "unnamed" : "named");
+    const auto failed_ops = testing::walk_failure_points(
+        unnamed, [](TestApp&) {},
+        [&](Storage& storage) { create_data_file(storage, "C:\\SALES.DAT", values); },
+        [&](TestApp& t, const testing::FailurePoint& point) {
+          if (point.reported) {
+            EXPECT_TRUE(fs::is_empty(t.dir.path()));
+            return;
+          }
+          const fs::path file = t.dir.path() / "SALES.DAT";
+          EXPECT_EQ(file_values(file), values);
+          auto names = names_in(t.dir.path());
+          if (!unnamed && point.failed == FileOp::remove) {
+            // The new file is in place, but its temporary name could not be taken off:
+            // it stays as a second name of that same file, not as a copy.
+            ASSERT_EQ(names.size(), 2u);
+            const fs::path second = t.dir.path() / *names.begin();
+            EXPECT_TRUE(fs::equivalent(second, file));
+            names.erase(names.begin());
+          }
+          EXPECT_EQ(names, std::set<std::string>{"SALES.DAT"});
+        });
+    EXPECT_GT(failed_ops.size(), 5u) << (unnamed ? "unnamed" : "named");
   }
 }
 

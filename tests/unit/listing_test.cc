@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "failure_walk.h"
 #include "faulty_file_system.h"
 #include "safe_replacement.h"
 #include "test_app.h"
@@ -277,35 +278,26 @@ TEST(Listing, EveryFailingFileOperationLeavesTheFilesAsTheyWere) {
     expected = file_text(t.dir.path() / "SALES.LST");
   }
   for (const bool unnamed : {true, false}) {
-    std::set<FileOp> failed_ops;
-    for (int k = 1;; ++k) {
-      SCOPED_TRACE("operation " + std::to_string(k) + (unnamed ? "" : ", named temporary file"));
-      auto owned = std::make_unique<FaultyFileSystem>();
-      FaultyFileSystem& files = *owned;
-      files.unnamed_files = unnamed;
-      TestApp t(std::move(owned));
-      write_file(t.dir.path() / "SALES.DAT", values_text(120));
-      write_file(t.dir.path() / "SALES.LST", "an earlier listing\n");
-      ::chmod((t.dir.path() / "SALES.LST").c_str(), 0604);
-      const auto before = contents_of(t.dir.path());
-      files.fail_at(FileOp::any, k);
-      try {
-        write_listing(t.app, "C:\\SALES.DAT", "C:\\SALES.LST", 2, when());
-      } catch (const DiskError&) {
-        ASSERT_TRUE(files.failed().has_value());
-        failed_ops.insert(*files.failed());
-        EXPECT_EQ(contents_of(t.dir.path()), before);
-        EXPECT_EQ(fs::status(t.dir.path() / "SALES.LST").permissions(), fs::perms(0604));
-        continue;
-      }
-      // A failure that is no disk error (clearing leftovers, the close and the
-      // directory sync once the listing is in place) leaves the listing whole.
-      auto after = before;
-      after["SALES.LST"] = expected;
-      EXPECT_EQ(contents_of(t.dir.path()), after);
-      EXPECT_EQ(fs::status(t.dir.path() / "SALES.LST").permissions(), fs::perms(0604));
-      if (!files.failed()) break;
-    }
+    std::map<std::string, std::string> before;
+    const auto failed_ops = testing::walk_failure_points(
+        unnamed,
+        [&](TestApp& t) {
+          write_file(t.dir.path() / "SALES.DAT", values_text(120));
+          write_file(t.dir.path() / "SALES.LST", "an earlier listing\n");
+          ::chmod((t.dir.path() / "SALES.LST").c_str(), 0604);
+          before = contents_of(t.dir.path());
+        },
+        [](Storage& storage) {
+          write_listing(storage, "C:\\SALES.DAT", "C:\\SALES.LST", 2, when());
+        },
+        [&](TestApp& t, const testing::FailurePoint& point) {
+          // A failure that is no disk error (clearing leftovers, the close and the
+          // directory sync once the listing is in place) leaves the listing whole.
+          auto after = before;
+          if (!point.reported) after["SALES.LST"] = expected;
+          EXPECT_EQ(contents_of(t.dir.path()), after);
+          EXPECT_EQ(fs::status(t.dir.path() / "SALES.LST").permissions(), fs::perms(0604));
+        });
     // Both passes read the data file: a failing read in either is the disk error.
     EXPECT_TRUE(failed_ops.count(FileOp::read) && failed_ops.count(FileOp::write) &&
                 failed_ops.count(FileOp::rename) && failed_ops.count(FileOp::sync));

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "failure_walk.h"
 #include "faulty_file_system.h"
 #include "messages.h"
 #include "program_run.h"
@@ -56,64 +57,7 @@ std::string merge_keys(std::string_view one, std::string_view two, std::string_v
 constexpr std::string_view kBlankDirectory = "                          ";
 constexpr std::string_view kEmptyName = "        .   ";
 
-TEST(Merge, FormIsDrawnExactly) {
-  TestApp t;
-  const ProgramRun run = run_scripted(t, merge_program, "c<Enter>");
-  EXPECT_EQ(run.waits.back().screen, screen_of({{1, 1, "MERGE"},
-                                                {2, 1, "-----"},
-                                                {6, 1, "Drive and Directory: "},
-                                                {6, 22, kBlankDirectory},
-                                                {6, 48, "  (ex: C:\\DATA)"},
-                                                {10, 1, "File One: "},
-                                                {10, 11, kEmptyName},
-                                                {12, 1, "File Two: "},
-                                                {12, 11, kEmptyName},
-                                                {15, 1, "New File: "},
-                                                {15, 11, kEmptyName},
-                                                {24, 1, messages::kFormHelp}}));
-  EXPECT_EQ(cells_not_in(t.console, Colours::Normal, 1, 5), "");
-  EXPECT_EQ(cells_not_in(t.console, Colours::Normal, 6, 6, 1, 21), "");
-  EXPECT_EQ(cells_not_in(t.console, Colours::Reverse, 6, 6, 22, 47), "");
-  EXPECT_EQ(cells_not_in(t.console, Colours::Normal, 6, 6, 48, 80), "");
-  for (int row : {10, 12, 15}) {
-    EXPECT_EQ(cells_not_in(t.console, Colours::Normal, row, row, 1, 10), "") << row;
-    EXPECT_EQ(cells_not_in(t.console, Colours::Reverse, row, row, 11, 22), "") << row;
-    EXPECT_EQ(cells_not_in(t.console, Colours::Normal, row, row, 23, 80), "") << row;
-  }
-  EXPECT_EQ(cells_not_in(t.console, Colours::Reverse, 24, 24), "");
-  EXPECT_EQ(t.console.cursor_row(), 6);
-  EXPECT_EQ(t.console.cursor_column(), 47);
-  EXPECT_EQ(t.console.cursor_shape(), CursorShape::Typing);
-}
 
-TEST(Merge, CursorPlacesInTheFields) {
-  const std::string two = "C:\\DATA<Enter>ONE.DAT<Enter>";
-  const struct Case {
-    std::string keys;  // on the form
-    int row, column;
-    CursorShape shape;
-  } table[] = {
-      {"C:\\DATA", 6, 47, CursorShape::Typing},
-      {"C:\\DATA\\ABCDEFGHIJKLMNOPQR", 6, 48, CursorShape::Block},  // 26 characters
-      {"C:\\DATA<Enter>", 10, 18, CursorShape::Typing},
-      {"C:\\DATA<Enter>ONE", 10, 18, CursorShape::Typing},
-      {"C:\\DATA<Enter>ONE.", 10, 22, CursorShape::Typing},
-      {"C:\\DATA<Enter>ONE.DAT", 10, 23, CursorShape::Block},
-      {two, 12, 18, CursorShape::Typing},
-      {two + "TWO.D", 12, 22, CursorShape::Typing},
-      {two + "TWO.DAT<Enter>", 15, 18, CursorShape::Typing},
-      {two + "TWO.DAT<Enter>NEWFILES", 15, 22, CursorShape::Typing},  // the 9th key: extension
-      {two + "TWO.DAT<Enter>NEWFILESDAT", 15, 23, CursorShape::Block},
-      {two + "TWO.DAT<Enter>NEW.DAT<Enter>", 6, 47, CursorShape::Typing},  // round again
-  };
-  for (const auto& row : table) {
-    TestApp t;
-    run_scripted(t, merge_program, "c<Enter>" + row.keys);
-    EXPECT_EQ(t.console.cursor_row(), row.row) << row.keys;
-    EXPECT_EQ(t.console.cursor_column(), row.column) << row.keys;
-    EXPECT_EQ(t.console.cursor_shape(), row.shape) << row.keys;
-  }
-}
 
 // The main path: every value of File One then every value of File Two, in this suite's
 // number format, both left as they were, nothing else left in the directory.
@@ -320,36 +264,26 @@ TEST(Merge, EveryFailurePointLeavesEveryFileAsItWas) {
   for (const auto& scenario : scenarios) {
     for (const bool unnamed : {true, false}) {
       SCOPED_TRACE(std::string(scenario.new_file) + (unnamed ? ", unnamed" : ", named"));
-      std::set<FileOp> failed_ops;
-      for (int k = 1;; ++k) {
-        auto owned = std::make_unique<FaultyFileSystem>();
-        FaultyFileSystem& fs = *owned;
-        fs.unnamed_files = unnamed;
-        TestApp t(std::move(owned));
-        make_files(t, scenario.before);
-        fs.fail_at(FileOp::any, k);
-        try {
-          merge_files(t.app, "C:\\DATA\\ONE.DAT", "C:\\DATA\\TWO.DAT",
-                      std::string("C:\\DATA\\") + scenario.new_file);
-        } catch (const DiskError&) {
-          ASSERT_TRUE(fs.failed().has_value()) << k;
-          failed_ops.insert(*fs.failed());
-          ASSERT_EQ(data_contents(t), scenario.before) << "operation " << k;
-          continue;
-        }
-        // A failure that is no disk error (clearing leftovers, the close and the
-        // directory sync once the New File is in place) leaves the merge whole.
-        ASSERT_EQ(file_values(t.dir.path() / "DATA" / scenario.new_file), merged) << k;
-        Contents after = data_contents(t);
-        after.erase(scenario.new_file);
-        Contents unchanged = scenario.before;
-        unchanged.erase(scenario.new_file);
-        ASSERT_EQ(after, unchanged) << "operation " << k;
-        if (!fs.failed()) {
-          EXPECT_EQ(k, fs.calls(FileOp::any) + 1);
-          break;
-        }
-      }
+      const auto failed_ops = testing::walk_failure_points(
+          unnamed, [&](TestApp& t) { make_files(t, scenario.before); },
+          [&](Storage& storage) {
+            merge_files(storage, "C:\\DATA\\ONE.DAT", "C:\\DATA\\TWO.DAT",
+                        std::string("C:\\DATA\\") + scenario.new_file);
+          },
+          [&](TestApp& t, const testing::FailurePoint& point) {
+            if (point.reported) {
+              EXPECT_EQ(data_contents(t), scenario.before);
+              return;
+            }
+            // A failure that is no disk error (clearing leftovers, the close and the
+            // directory sync once the New File is in place) leaves the merge whole.
+            EXPECT_EQ(file_values(t.dir.path() / "DATA" / scenario.new_file), merged);
+            Contents after = data_contents(t);
+            after.erase(scenario.new_file);
+            Contents unchanged = scenario.before;
+            unchanged.erase(scenario.new_file);
+            EXPECT_EQ(after, unchanged);
+          });
       for (FileOp op : {FileOp::open_directory, FileOp::hold, FileOp::open_read, FileOp::read,
                         FileOp::write, FileOp::sync, FileOp::set_attributes, FileOp::rename}) {
         EXPECT_TRUE(failed_ops.count(op)) << "operation kind " << static_cast<int>(op);

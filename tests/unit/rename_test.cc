@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "failure_walk.h"
 #include "faulty_file_system.h"
 #include "messages.h"
 #include "program_run.h"
@@ -48,47 +49,6 @@ ino_t inode(const std::filesystem::path& path) {
   return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-TEST(Rename, FormIsDrawnExactly) {
-  TestApp t;
-  const ProgramRun run = run_scripted(t, rename_program, "c<Enter>");
-  EXPECT_EQ(run.waits.back().screen, screen_of({{1, 1, "RENAME FILE"},
-                                                {2, 1, "-----------"},
-                                                {6, 1, "Drive and Directory: "},
-                                                {6, 48, "  (ex: C:\\DATA)"},
-                                                {10, 1, "File Name:         ."},
-                                                {13, 1, "Rename as:         ."},
-                                                {24, 1, messages::kFormHelp}}));
-  EXPECT_EQ(cells_not_in(t.console, Colours::Reverse, 6, 6, 22, 47), "");
-  for (int row : {10, 13}) {
-    EXPECT_EQ(cells_not_in(t.console, Colours::Normal, row, row, 1, 11), "") << row;
-    EXPECT_EQ(cells_not_in(t.console, Colours::Reverse, row, row, 12, 23), "") << row;
-    EXPECT_EQ(cells_not_in(t.console, Colours::Normal, row, row, 24, 80), "") << row;
-  }
-  EXPECT_EQ(cells_not_in(t.console, Colours::Normal, 11, 12), "");
-  EXPECT_EQ(cells_not_in(t.console, Colours::Reverse, 24, 24), "");
-
-  const struct Case {
-    const char* keys;
-    int row, column;
-    CursorShape shape;
-  } table[] = {
-      {"", 6, 47, CursorShape::Typing},
-      {"C:\\DATA<Enter>", 10, 19, CursorShape::Typing},
-      {"C:\\DATA<Enter>OLD.", 10, 23, CursorShape::Typing},
-      {"C:\\DATA<Enter>OLD.DAT", 10, 24, CursorShape::Block},
-      {"C:\\DATA<Enter><Enter>", 13, 19, CursorShape::Typing},
-      {"C:\\DATA<Enter><Enter>NEW.D", 13, 23, CursorShape::Typing},
-      {"C:\\DATA<Enter><Enter>NEW.DAT", 13, 24, CursorShape::Block},
-      {"C:\\DATA<Enter><Enter><Enter>", 6, 47, CursorShape::Typing},
-  };
-  for (const auto& row : table) {
-    TestApp u;
-    run_scripted(u, rename_program, std::string("c<Enter>") + row.keys);
-    EXPECT_EQ(u.console.cursor_row(), row.row) << row.keys;
-    EXPECT_EQ(u.console.cursor_column(), row.column) << row.keys;
-    EXPECT_EQ(u.console.cursor_shape(), row.shape) << row.keys;
-  }
-}
 
 // The file itself takes the new name (the same inode, the same bytes); the paths on the
 // result line are as typed.
@@ -278,22 +238,19 @@ TEST(Rename, WaitsForTheDirectoryHold) {
 // Each operation of a rename failed in turn: nothing renamed, or (the directory sync
 // after the rename) renamed and no failure reported.
 TEST(Rename, EveryFailurePointRenamesWhollyOrNotAtAll) {
-  for (int k = 1;; ++k) {
-    auto owned = std::make_unique<FaultyFileSystem>();
-    FaultyFileSystem& fs = *owned;
-    TestApp t(std::move(owned));
-    write_file(t.dir.path() / "SALES.DAT", " 1\r\n");
-    fs.fail_at(FileOp::any, k);
-    try {
-      rename_file(t.app, "C:\\SALES.DAT", "C:\\NEW.DAT");
-    } catch (const DiskError&) {
-      EXPECT_EQ(directory_contents(t.dir.path()), (Contents{{"SALES.DAT", " 1\r\n"}})) << k;
-      continue;
-    }
-    EXPECT_EQ(directory_contents(t.dir.path()), (Contents{{"NEW.DAT", " 1\r\n"}})) << k;
-    if (!fs.failed()) break;
-    EXPECT_EQ(*fs.failed(), FileOp::sync_directory);
-  }
+  testing::walk_failure_points(
+      true, [](TestApp& t) { write_file(t.dir.path() / "SALES.DAT", " 1\r\n"); },
+      [](Storage& storage) { rename_file(storage, "C:\\SALES.DAT", "C:\\NEW.DAT"); },
+      [](TestApp& t, const testing::FailurePoint& point) {
+        if (point.reported) {
+          EXPECT_EQ(directory_contents(t.dir.path()), (Contents{{"SALES.DAT", " 1\r\n"}}));
+          return;
+        }
+        EXPECT_EQ(directory_contents(t.dir.path()), (Contents{{"NEW.DAT", " 1\r\n"}}));
+        if (point.failed) {
+          EXPECT_EQ(*point.failed, FileOp::sync_directory);
+        }
+      });
 }
 
 }  // namespace

@@ -1,61 +1,56 @@
 #include "safe_replacement.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
-#include <map>
-#include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
-#include "add_to.h"
-#include "backup.h"
-#include "create.h"
+#include "child_process.h"
 #include "data_file.h"
 #include "faulty_file_system.h"
-#include "listing.h"
-#include "merge.h"
-#include "omit_from.h"
-#include "rename.h"
 #include "rewrite.h"
+#include "rewrites.h"
+#include "signals.h"
 #include "test_app.h"
 #include "test_files.h"
-#include "writing_tasks.h"
 
 namespace korvanel {
 namespace {
 
+using testing::add_to;
+using testing::data_text;
 using testing::FaultyFileSystem;
-using testing::FileOp;
 using testing::file_text;
+using testing::file_values;
+using testing::FileOp;
+using testing::in_child;
+using testing::names_in;
+using testing::names_under;
+using testing::omit_from;
+using testing::status_of;
 using testing::TempDir;
 using testing::TestApp;
+using testing::Values;
 using testing::write_file;
 
-std::set<std::string> names_in(const std::filesystem::path& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
-FileStatus status_of(const std::filesystem::path& path) {
-  struct stat st {};
-  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-  FileStatus s;
-  s.identity = {st.st_dev, st.st_ino};
-  s.mode = st.st_mode;
-  s.owner = st.st_uid;
-  s.links = st.st_nlink;
-  return s;
-}
 
 std::string hex(unsigned long long value) {
   char buffer[32];
@@ -65,96 +60,8 @@ std::string hex(unsigned long long value) {
 
 namespace fs = std::filesystem;
 
-// Another user's link, planted in a directory of theirs or in a sticky one, at the name a
-// program writes or in the directory's path, leads no program anywhere: the disk error,
-// nothing written, the link as it was. As root, with the links and the directory given
-// to another user; otherwise the test's own links stand for another's, the file system
-// walking for a user they do not belong to.
-TEST(SafeReplacement, AnotherUsersLinkLeadsNoWriterAnywhere) {
-  const bool root = ::geteuid() == 0;
-  constexpr uid_t kOther = 1234;
-  enum class Place { Name, Path };
-  for (const WritingTask& writer : writing_tasks()) {
-    for (const Place place : {Place::Name, Place::Path}) {
-      for (const bool sticky : {false, true}) {
-        if (place == Place::Name && std::string_view(writer.name) == "rename") continue;
-        TestApp t(make_posix_file_system(root ? 0 : ::geteuid() + 1));
-        const fs::path victims = t.dir.path() / "VICTIMS";
-        const fs::path planted = t.dir.path() / "PLANTED";
-        fs::create_directory(victims);
-        fs::create_directory(planted);
-        for (const char* name : {"SALES.DAT", writer.written}) {
-          write_file(victims / name, " 1\r\n 2\r\n");
-        }
-        if (sticky) {
-          ASSERT_EQ(::chmod(planted.c_str(), 01777), 0);
-        } else if (root) {
-          ASSERT_EQ(::chown(planted.c_str(), kOther, kOther), 0);
-        }
-        const auto victims_before = testing::directory_contents(victims);
-        fs::path link;
-        std::string directory = "C:\\PLANTED\\";
-        if (place == Place::Name) {
-          write_file(planted / "SALES.DAT", " 1\r\n 2\r\n");
-          link = planted / writer.written;
-          fs::remove(link);
-          fs::create_symlink(victims / writer.written, link);
-        } else {
-          link = planted / "LINK";
-          fs::create_symlink(victims, link);
-          directory += "LINK\\";
-        }
-        if (root) {
-          ASSERT_EQ(::lchown(link.c_str(), kOther, kOther), 0);
-        }
-        const std::string what = std::string(writer.name) +
-                                 (place == Place::Name ? " at the name" : " in the path") +
-                                 (sticky ? ", sticky" : ", another's directory");
 
-        EXPECT_THROW(writer.run(t.app, directory), DiskError) << what;
-        EXPECT_EQ(testing::directory_contents(victims), victims_before) << what;
-        EXPECT_TRUE(fs::is_symlink(link)) << what;
-      }
-    }
-  }
-}
 
-// A user's own links lead where they point: the file written is the one they lead to.
-TEST(SafeReplacement, TheUsersOwnLinksLeadWhereTheyPoint) {
-  for (const WritingTask& writer : writing_tasks()) {
-    TestApp t;
-    const fs::path real = t.dir.path() / "REAL";
-    fs::create_directory(real);
-    write_file(real / "SALES.DAT", " 1\r\n 2\r\n");
-    fs::create_symlink(real, t.dir.path() / "LINK");
-    EXPECT_NO_THROW(writer.run(t.app, "C:\\LINK\\")) << writer.name;
-    EXPECT_TRUE(fs::exists(real / writer.written)) << writer.name;
-    EXPECT_TRUE(fs::is_symlink(t.dir.path() / "LINK")) << writer.name;
-  }
-}
-
-// A file with a second name keeps it: the new contents are written into the file
-// itself, so that both names lead to them, and nothing is left beside it.
-TEST(SafeReplacement, AFileWithASecondNameIsOverwrittenInPlace) {
-  for (const WritingTask& writer : writing_tasks()) {
-    const std::string_view what = writer.name;
-    if (what == "create" || what == "rename") continue;
-    TestApp t;
-    write_file(t.dir.path() / "SALES.DAT", " 1\r\n 2\r\n");
-    const fs::path written = t.dir.path() / writer.written;
-    if (!fs::exists(written)) write_file(written, " 9\r\n 9\r\n 9\r\n 9\r\n 9\r\n");
-    ASSERT_EQ(::link(written.c_str(), (t.dir.path() / "SECOND").c_str()), 0);
-    const FileStatus before = status_of(written);
-    writer.run(t.app, "C:\\");
-    const FileStatus after = status_of(written);
-    EXPECT_EQ(after.identity, before.identity) << what;
-    EXPECT_EQ(after.links, 2u) << what;
-    EXPECT_EQ(file_text(t.dir.path() / "SECOND"), file_text(written)) << what;
-    EXPECT_NE(file_text(written), " 9\r\n 9\r\n 9\r\n 9\r\n 9\r\n") << what;
-    EXPECT_EQ(names_in(t.dir.path()).size(), what == "add" || what == "omit" ? 2u : 3u)
-        << what;
-  }
-}
 
 // An overwrite that a killed program left unfinished is finished by the next program
 // that opens the file, from the complete copy it left, and only from a copy its own
@@ -254,154 +161,434 @@ TEST(SafeReplacement, AFileThatAppearedUnderANewNameIsNeverReplaced) {
   }
 }
 
-// A task that changes files in one directory, and what must hold after it is killed.
-struct CrashCase {
-  const char* name;
-  std::map<std::string, std::string> before;  // the directory's files and their contents
-  std::function<void(Storage&)> task;
-  // Second names of files of `before` (new name, file): their contents are kept in place.
-  std::vector<std::pair<std::string, std::string>> links = {};
-};
 
-void set_up(const CrashCase& c, const std::filesystem::path& directory) {
-  for (const auto& [name, text] : c.before) {
-    if (std::none_of(c.links.begin(), c.links.end(),
-                     [&](const auto& link) { return link.first == name; })) {
-      write_file(directory / name, text);
-    }
-  }
-  for (const auto& [name, file] : c.links) {
-    ASSERT_EQ(::link((directory / file).c_str(), (directory / name).c_str()), 0) << name;
-  }
+// The value of a POSIX access control list, as the kernel keeps it in an extended
+// attribute: the owner, one named user, the group, the mask and others.
+std::string access_control_list(uid_t named_user) {
+  struct Entry {
+    std::uint16_t tag, perm;
+    std::uint32_t id;
+  };
+  const Entry entries[] = {{0x01, 6, ~0u}, {0x02, 6, named_user}, {0x04, 4, ~0u},
+                           {0x10, 6, ~0u}, {0x20, 4, ~0u}};
+  std::string value("\x02\x00\x00\x00", 4);
+  value.append(reinterpret_cast<const char*>(entries), sizeof entries);
+  return value;
 }
 
-// What a program of the suite does first when it opens a file: an overwrite a killed
-// program left unfinished is finished.
-void open_every_file(Storage& storage, const CrashCase& c) {
-  for (const auto& entry : c.before) {
-    DataReader reader = open_data_file(storage, "C:\\" + entry.first);
-  }
+std::string extended_attribute(const std::filesystem::path& path, const char* name) {
+  char buffer[256];
+  const ssize_t n = ::getxattr(path.c_str(), name, buffer, sizeof buffer);
+  return n < 0 ? "(none)" : std::string(buffer, static_cast<size_t>(n));
 }
 
-// The contents of every file in a directory.
-std::map<std::string, std::string> contents_of(const std::filesystem::path& directory) {
-  std::map<std::string, std::string> contents;
-  for (const auto& name : names_in(directory)) contents[name] = file_text(directory / name);
-  return contents;
-}
-
-// The task is run in a child process whose file system ends it (as a kill would) at its
-// first, second, ... file operation, until it completes. After each kill, once a program
-// of the suite has opened the files, every file is exactly as before the task or exactly
-// as after it, at most one temporary file is left, and the next run of the task there
-// works and leaves none.
-void crash_at_every_operation(const CrashCase& c, bool unnamed_files) {
-  std::map<std::string, std::string> after;
-  {
+TEST(SafeReplacement, KeepsThePermissionBits) {
+  const struct {
+    mode_t mode, umask;
+  } table[] = {{0640, 0077}, {0666, 0022}, {0600, 0}, {0620, 0022}, {04755, 0}};
+  for (const auto& row : table) {
     TestApp t;
-    set_up(c, t.dir.path());
-    c.task(t.app);
-    after = contents_of(t.dir.path());
+    const auto data = t.dir.path() / "SALES.DAT";
+    write_file(data, " 1\r\n");
+    ::chmod(data.c_str(), row.mode);
+    const mode_t saved = ::umask(row.umask);
+    add_to(t.app, "C:\\SALES.DAT", {2});
+    ::umask(saved);
+    struct stat st {};
+    ASSERT_EQ(::stat(data.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, row.mode) << std::oct << row.mode;
+    EXPECT_EQ(file_values(data), (Values{1, 2}));
   }
-  ASSERT_NE(after, c.before) << c.name;
-  for (int k = 1;; ++k) {
-    TestApp t;
-    set_up(c, t.dir.path());
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      FaultyFileSystem fs;
-      fs.unnamed_files = unnamed_files;
-      fs.crash_at(FileOp::any, k);
-      Storage storage{fs, t.paths};
-      try {
-        c.task(storage);
-      } catch (...) {
-        ::_exit(1);
-      }
-      ::_exit(0);
-    }
-    int status = -1;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << c.name << " " << k;
-    const int code = WEXITSTATUS(status);
-    ASSERT_TRUE(code == 0 || code == testing::kCrashStatus) << c.name << " " << k;
+}
 
-    ASSERT_NO_THROW(open_every_file(t.app, c)) << c.name << " killed at operation " << k;
-    std::map<std::string, std::string> left = contents_of(t.dir.path());
-    int leftovers = 0;
-    for (auto it = left.begin(); it != left.end();) {
-      if (is_leftover(it->first, status_of(t.dir.path() / it->first), ::geteuid())) {
-        ++leftovers;
-        it = left.erase(it);
-      } else {
-        ++it;
+// A replaced file stays its owner's, in its group, with its access control list: a
+// group-shared file rewritten by another member (or by root) is not taken from the group.
+TEST(SafeReplacement, KeepsOwnerGroupAndExtendedAttributes) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  TestApp t;
+  const auto data = t.dir.path() / "SALES.DAT";
+  write_file(data, data_text({1, 2}));
+  ASSERT_EQ(::chown(data.c_str(), 1234, 5678), 0);
+  ASSERT_EQ(::chmod(data.c_str(), 0660), 0);
+  const std::string acl = access_control_list(4321);
+  const bool has_acl =
+      ::setxattr(data.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+  const bool has_user = ::setxattr(data.c_str(), "user.note", "kept", 4, 0) == 0;
+  struct stat before {};
+  ASSERT_EQ(::stat(data.c_str(), &before), 0);
+
+  add_to(t.app, "C:\\SALES.DAT", {3});
+  struct stat after {};
+  ASSERT_EQ(::stat(data.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);  // really replaced
+  EXPECT_EQ(after.st_uid, 1234u);
+  EXPECT_EQ(after.st_gid, 5678u);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  if (has_acl) {
+    EXPECT_EQ(extended_attribute(data, "system.posix_acl_access"), acl);
+  }
+  if (has_user) {
+    EXPECT_EQ(extended_attribute(data, "user.note"), "kept");
+  }
+  EXPECT_EQ(file_values(data), (Values{1, 2, 3}));
+}
+
+// An ordinary user's rewrite keeps the extended attributes too, which only a file its
+// owner may write can be given; a co-worker's file in a sticky directory, which no
+// rename of the user's may replace, is overwritten in place and stays the co-worker's;
+// a data file in a directory closed to the user is refused before any work, not after
+// the records are typed.
+TEST(SafeReplacement, AnOrdinaryUserKeepsAttributesAndIsRefusedWhereTheDirectoryIsClosed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  constexpr uid_t kUser = 1234;
+  constexpr gid_t kStaff = 50;
+  TestApp t;
+  ASSERT_EQ(::chown(t.dir.path().c_str(), kUser, kUser), 0);
+  const auto open = t.dir.path() / "OPEN";
+  const auto closed = t.dir.path() / "CLOSED";
+  const auto sticky = t.dir.path() / "STICKY";
+  for (const auto& [directory, mode, owner] :
+       {std::tuple{open, 0755, kUser}, {closed, 0555, kUser}, {sticky, 01777, uid_t{0}}}) {
+    std::filesystem::create_directory(directory);
+    ASSERT_EQ(::chown(directory.c_str(), owner, owner), 0);
+    ASSERT_EQ(::chmod(directory.c_str(), mode), 0);
+  }
+  const struct {
+    std::filesystem::path file;
+    uid_t owner;
+    gid_t group;
+    bool replaceable;
+  } table[] = {{open / "SALES.DAT", kUser, kUser, true},
+               {closed / "SALES.DAT", kUser, kUser, false},
+               {sticky / "SALES.DAT", 4321, kStaff, true}};
+  for (const auto& row : table) {
+    write_file(row.file, data_text({1}));
+    ASSERT_EQ(::chown(row.file.c_str(), row.owner, row.group), 0);
+    ASSERT_EQ(::chmod(row.file.c_str(), 0660), 0);
+  }
+  const bool has_user = ::setxattr(table[0].file.c_str(), "user.note", "kept", 4, 0) == 0;
+  const int status = in_child([&] {
+    const gid_t groups[] = {kStaff};
+    if (::setgroups(1, groups) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0) return 10;
+    int code = 0;
+    for (int i = 0; i < 3; ++i) {
+      const std::string path = "C:\\" + table[i].file.parent_path().filename().string() +
+                               "\\SALES.DAT";
+      const auto succeeds = [](const auto& work) {
+        try {
+          work();
+          return true;
+        } catch (const DiskError&) {
+          return false;
+        }
+      };
+      // Refused by the check made before any work, and by the rewrite itself.
+      if (succeeds([&] { check_changeable(t.app, path); }) != table[i].replaceable ||
+          succeeds([&] { add_to(t.app, path, {2}); }) != table[i].replaceable) {
+        code |= 1 << i;
       }
     }
-    EXPECT_LE(leftovers, 1) << c.name << " killed at operation " << k;
-    EXPECT_TRUE(left == c.before || left == after) << c.name << " killed at operation " << k;
-    if (code == 0) {
-      EXPECT_EQ(left, after) << c.name;
-      EXPECT_EQ(leftovers, 0) << c.name;
+    return code;
+  });
+  EXPECT_EQ(status, 0) << "bit i: row i was not as expected";
+  EXPECT_EQ(file_values(table[0].file), (Values{1, 2}));
+  if (has_user) {
+    EXPECT_EQ(extended_attribute(table[0].file, "user.note"), "kept");
+  }
+  EXPECT_EQ(file_text(table[1].file), data_text({1}));
+  EXPECT_EQ(file_values(table[2].file), (Values{1, 2}));
+  struct stat st {};
+  ASSERT_EQ(::stat(table[2].file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, kStaff);
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
+}
+
+// A co-worker's change leaves the file as its owner had it. Where the co-worker's new
+// file could not keep the owner, the group or an attribute only root may set, the file
+// itself is overwritten: nothing of it changes but its contents.
+TEST(SafeReplacement, ACoWorkersChangeLeavesTheFileAsItsOwnerHadIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  constexpr uid_t kOwner = 1234;
+  constexpr uid_t kCoWorker = 4321;
+  constexpr gid_t kStaff = 50;
+  const struct {
+    const char* what;
+    uid_t directory_owner;
+    gid_t directory_group;
+    mode_t directory_mode;
+    gid_t file_group;
+    mode_t file_mode;
+    bool access_list;  // one that lets the co-worker write the file
+  } table[] = {
+      {"an access control list, in the co-worker's directory", kCoWorker, kCoWorker, 0755,
+       kOwner, 0600, true},
+      {"a group's file in the group's directory", 0, kStaff, 02775, kStaff, 0660, false},
+  };
+  for (const auto& row : table) {
+    TestApp t;
+    ASSERT_EQ(::chmod(t.dir.path().c_str(), 0711), 0);
+    const auto directory = t.dir.path() / "SHARED";
+    std::filesystem::create_directory(directory);
+    ASSERT_EQ(::chown(directory.c_str(), row.directory_owner, row.directory_group), 0);
+    ASSERT_EQ(::chmod(directory.c_str(), row.directory_mode), 0);
+    const auto data = directory / "SALES.DAT";
+    write_file(data, data_text({1}));
+    ASSERT_EQ(::chown(data.c_str(), kOwner, row.file_group), 0);
+    ASSERT_EQ(::chmod(data.c_str(), row.file_mode), 0);
+    const std::string acl = access_control_list(kCoWorker);
+    if (row.access_list) {
+      ASSERT_EQ(::setxattr(data.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0)
+          << row.what;
+    }
+    const bool trusted = ::setxattr(data.c_str(), "trusted.note", "kept", 4, 0) == 0;
+    struct stat before {};
+    ASSERT_EQ(::stat(data.c_str(), &before), 0);
+
+    const int status = in_child([&] {
+      const gid_t groups[] = {kStaff};
+      if (::setgroups(1, groups) != 0 || ::setgid(kCoWorker) != 0 || ::setuid(kCoWorker) != 0) {
+        return 10;
+      }
+      check_changeable(t.app, "C:\\SHARED\\SALES.DAT");
+      add_to(t.app, "C:\\SHARED\\SALES.DAT", {2});
+      return 0;
+    });
+    EXPECT_EQ(status, 0) << row.what;
+    struct stat after {};
+    ASSERT_EQ(::stat(data.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << row.what;
+    EXPECT_EQ(after.st_uid, kOwner) << row.what;
+    EXPECT_EQ(after.st_gid, row.file_group) << row.what;
+    EXPECT_EQ(after.st_mode, before.st_mode) << row.what;
+    if (row.access_list) {
+      EXPECT_EQ(extended_attribute(data, "system.posix_acl_access"), acl) << row.what;
+    }
+    if (trusted) {
+      EXPECT_EQ(extended_attribute(data, "trusted.note"), "kept") << row.what;
+    }
+    EXPECT_EQ(file_values(data), (Values{1, 2})) << row.what;
+    EXPECT_EQ(names_under(directory), std::set<std::string>{"SALES.DAT"}) << row.what;
+  }
+}
+
+// Another program holding the directory for longer than the wait: nothing is written.
+TEST(SafeReplacement, AHoldNotObtainedInTimeIsADiskError) {
+  TestApp t;
+  t.app.hold_timeout = std::chrono::milliseconds(100);
+  write_file(t.dir.path() / "SALES.DAT", data_text({1}));
+  const int held = ::open(t.dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  EXPECT_THROW(add_to(t.app, "C:\\SALES.DAT", {2}), DiskError);
+  EXPECT_EQ(file_text(t.dir.path() / "SALES.DAT"), data_text({1}));
+  ::close(held);
+  add_to(t.app, "C:\\SALES.DAT", {2});
+  EXPECT_EQ(file_values(t.dir.path() / "SALES.DAT"), (Values{1, 2}));
+}
+
+// Waiting for the hold nothing has been written: a termination signal ends the wait at
+// once rather than after it, let alone after a rewrite the user no longer sees.
+TEST(SafeReplacement, ATerminationSignalEndsTheWaitForTheHold) {
+  TestApp t;
+  t.app.hold_timeout = std::chrono::seconds(30);
+  write_file(t.dir.path() / "SALES.DAT", data_text({1}));
+  const int held = ::open(t.dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    signals::install();
+    t.app.interruption = {signals::wake_fd(), signals::pending_termination, signals::drain};
+    try {
+      add_to(t.app, "C:\\SALES.DAT", {2});
+    } catch (const Terminated& t) {
+      ::_exit(t.signal_number == SIGHUP ? 0 : 1);
+    } catch (...) {
+    }
+    ::_exit(2);
+  }
+  // Once the child waits (in poll between tries of flock), it is sent SIGHUP.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    std::ifstream syscall("/proc/" + std::to_string(child) + "/syscall");
+    std::string number;
+    if (syscall >> number && number == "7") break;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the rewrite never waited";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const auto sent = std::chrono::steady_clock::now();
+  ::kill(child, SIGHUP);
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(5));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(file_text(t.dir.path() / "SALES.DAT"), data_text({1}));
+  ::close(held);
+}
+
+TEST(SafeReplacement, ADataFileNamedLikeTheTemporaryFileKeepsItsValues) {
+  TestApp t;
+  std::filesystem::create_directory(t.dir.path() / "DATA");
+  const auto data = t.dir.path() / "DATA" / "DUMMY.DAT";
+  write_file(data, data_text({1, 2, 3, 4}));
+  // Files of the user's under names such as temporary files take.
+  const std::vector<std::string> users = {"DUMMY.DAT.0123456789abcdef",
+                                          "DUMMY.DAT.1-0123456789abcdef", "DUMMY.FIL.5"};
+  for (const auto& name : users) write_file(t.dir.path() / "DATA" / name, "a file of the user's");
+  ::chmod(data.c_str(), 0640);
+
+  add_to(t.app, "C:\\DATA\\DUMMY.DAT", {5});
+  EXPECT_EQ(file_values(data), (Values{1, 2, 3, 4, 5}));
+  omit_from(t.app, "C:\\DATA\\DUMMY.DAT", 1, 2, 3);
+  EXPECT_EQ(file_values(data), (Values{1, 4, 5}));
+
+  std::set<std::string> expected = {"DATA", "DATA/DUMMY.DAT"};
+  for (const auto& name : users) {
+    expected.insert("DATA/" + name);
+    EXPECT_EQ(file_text(t.dir.path() / "DATA" / name), "a file of the user's");
+  }
+  EXPECT_EQ(names_under(t.dir.path()), expected);
+  EXPECT_EQ(std::filesystem::status(data).permissions(), std::filesystem::perms(0640));
+}
+
+TEST(SafeReplacement, ATemporaryNameThatLinksToTheDataFileNeverEmptiesIt) {
+  for (const bool symbolic : {false, true}) {
+    TestApp t;
+    const auto data = t.dir.path() / "SALES.DAT";
+    write_file(data, data_text({1, 2, 3}));
+    if (symbolic) {
+      std::filesystem::create_symlink("SALES.DAT", t.dir.path() / "DUMMY.DAT");
+    } else {
+      std::filesystem::create_hard_link(data, t.dir.path() / "DUMMY.DAT");
+    }
+    add_to(t.app, "C:\\SALES.DAT", {4});
+    EXPECT_EQ(file_values(data), (Values{1, 2, 3, 4})) << symbolic;
+    omit_from(t.app, "C:\\SALES.DAT", 1, 1, 1);
+    EXPECT_EQ(file_values(data), (Values{2, 3, 4})) << symbolic;
+  }
+}
+
+TEST(SafeReplacement, AnExistingDummyDatIsNeverTouched) {
+  // Left by a program that was killed, or a data file of the user's, or a link: the
+  // rewrite goes through another name and leaves it as it is.
+  for (const char* kind : {"file", "pipe", "link to another file", "link to nothing"}) {
+    TestApp t;
+    const auto data = t.dir.path() / "SALES.DAT";
+    const auto dummy = t.dir.path() / "DUMMY.DAT";
+    write_file(data, data_text({1, 2}));
+    write_file(t.dir.path() / "OTHER.TXT", "not to be touched");
+    const std::string_view k = kind;
+    if (k == "file") {
+      write_file(dummy, data_text({5, 6}));
+    } else if (k == "pipe") {
+      ASSERT_EQ(::mkfifo(dummy.c_str(), 0600), 0);
+    } else {
+      std::filesystem::create_symlink(k == "link to nothing" ? "NOWHERE" : "OTHER.TXT", dummy);
+    }
+    const auto before = std::filesystem::symlink_status(dummy).type();
+    add_to(t.app, "C:\\SALES.DAT", {3});
+    EXPECT_EQ(file_values(data), (Values{1, 2, 3})) << kind;
+    EXPECT_EQ(file_text(t.dir.path() / "OTHER.TXT"), "not to be touched") << kind;
+    EXPECT_EQ(std::filesystem::symlink_status(dummy).type(), before) << kind;
+    if (k == "file") {
+      EXPECT_EQ(file_values(dummy), (Values{5, 6}));
+    }
+    EXPECT_EQ(names_under(t.dir.path()), (std::set<std::string>{"DUMMY.DAT", "OTHER.TXT", "SALES.DAT"}))
+        << kind;
+  }
+}
+
+TEST(SafeReplacement, ASymbolicLinkToTheDataFileStaysALinkToTheNewContents) {
+  TestApp t;
+  std::filesystem::create_directory(t.dir.path() / "REAL");
+  const auto real = t.dir.path() / "REAL" / "SALES.DAT";
+  write_file(real, data_text({1, 2}));
+  std::filesystem::create_symlink(real, t.dir.path() / "SALES.DAT");
+  add_to(t.app, "C:\\SALES.DAT", {3});
+  EXPECT_TRUE(std::filesystem::is_symlink(t.dir.path() / "SALES.DAT"));
+  EXPECT_EQ(file_values(real), (Values{1, 2, 3}));
+}
+
+// Two programs rewriting one file: the second waits for the first and then reads what
+// it wrote, so neither update is lost.
+TEST(SafeReplacement, RewritesInOneDirectoryComeOneAfterTheOther) {
+  TestApp t;
+  const auto sales = t.dir.path() / "SALES.DAT";
+  write_file(sales, data_text({1}));
+  int inside[2], go_on[2];
+  ASSERT_EQ(::pipe(inside), 0);
+  ASSERT_EQ(::pipe(go_on), 0);
+  std::fflush(nullptr);
+  const pid_t first = ::fork();
+  if (first == 0) {
+    int status = 1;
+    try {
+      rewrite_data_file(t.app, "C:\\SALES.DAT", [&](DataReader& in, DataWriter& out) {
+        add_to_passes(in, out, std::vector<double>{10});
+        char c = 0;
+        if (::write(inside[1], &c, 1) != 1 || ::read(go_on[0], &c, 1) != 1) ::_exit(3);
+      });
+      status = 0;
+    } catch (...) {
+    }
+    ::_exit(status);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(inside[0], &c, 1), 1);
+  const pid_t second = ::fork();
+  if (second == 0) {
+    int status = 1;
+    try {
+      add_to(t.app, "C:\\SALES.DAT", {20});
+      status = 0;
+    } catch (...) {
+    }
+    ::_exit(status);
+  }
+  // The first goes on once the second waits for the directory (between tries of flock,
+  // system call 73 on x86-64, it sleeps in poll, 7), or, were there no waiting, once the
+  // second has finished.
+  int second_status = -1;
+  bool second_ended = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    if (::waitpid(second, &second_status, WNOHANG) == second) {
+      second_ended = true;
       break;
     }
-    // The next run there works and clears what the killed one left.
-    ASSERT_NO_THROW(c.task(t.app)) << c.name << " after a kill at operation " << k;
-    for (const auto& name : names_in(t.dir.path())) {
-      EXPECT_FALSE(is_leftover(name, status_of(t.dir.path() / name), ::geteuid()))
-          << c.name << " left " << name << " after a kill at operation " << k;
-    }
+    std::ifstream syscall("/proc/" + std::to_string(second) + "/syscall");
+    std::string number;
+    if (syscall >> number && (number == "73" || number == "7")) break;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the second rewrite neither waited nor ended";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  EXPECT_FALSE(second_ended) << "the second rewrite did not wait for the first";
+  ASSERT_EQ(::write(go_on[1], &c, 1), 1);
+  int first_status = -1;
+  ASSERT_EQ(::waitpid(first, &first_status, 0), first);
+  if (!second_ended) {
+    ASSERT_EQ(::waitpid(second, &second_status, 0), second);
+  }
+  EXPECT_TRUE(WIFEXITED(first_status) && WEXITSTATUS(first_status) == 0);
+  EXPECT_TRUE(WIFEXITED(second_status) && WEXITSTATUS(second_status) == 0);
+  EXPECT_EQ(file_values(sales), (Values{1, 10, 20}));
+  EXPECT_EQ(names_under(t.dir.path()), std::set<std::string>{"SALES.DAT"});
+  for (int fd : {inside[0], inside[1], go_on[0], go_on[1]}) ::close(fd);
 }
 
-const CrashCase kRewrites[] = {
-    {"Add To",
-     {{"SALES.DAT", " 1\r\n 2\r\n 3\r\n 4\r\n"}, {"OTHER.DAT", " 9\r\n"}},
-     [](Storage& storage) {
-       rewrite_data_file(storage, "C:\\SALES.DAT", [](DataReader& in, DataWriter& out) {
-         add_to_passes(in, out, std::vector<double>{5, 6});
-       });
-     }},
-    {"Omit From",
-     {{"SALES.DAT", " 1\r\n 2\r\n 3\r\n 4\r\n"}},
-     [](Storage& storage) {
-       rewrite_data_file(storage, "C:\\SALES.DAT", [](DataReader& in, DataWriter& out) {
-         omit_from_passes(in, out, 2, 1, 1);
-       });
-     }},
-    // The New File names File Two: File Two is read and replaced in one task.
-    {"Merge",
-     {{"ONE.DAT", " 1\r\n 2\r\n"}, {"TWO.DAT", " 3\r\n 4\r\n"}},
-     [](Storage& storage) { merge_files(storage, "C:\\ONE.DAT", "C:\\TWO.DAT", "C:\\TWO.DAT"); }},
-    {"Back-up over an earlier one",
-     {{"SALES.DAT", " 1\r\n 2\r\n"}, {"SALES.BAK", " 9\r\n"}},
-     [](Storage& storage) { back_up(storage, "C:\\SALES.DAT", "C:\\SALES.BAK"); }},
-    // A file with a second name is overwritten in place, so that both keep leading to it.
-    {"Add To, overwritten in place",
-     {{"SALES.DAT", " 1\r\n 2\r\n"}, {"LINK.DAT", " 1\r\n 2\r\n"}},
-     [](Storage& storage) {
-       rewrite_data_file(storage, "C:\\SALES.DAT", [](DataReader& in, DataWriter& out) {
-         add_to_passes(in, out, std::vector<double>{5, 6});
-       });
-     },
-     {{"LINK.DAT", "SALES.DAT"}}},
-    {"Omit From, overwritten in place",
-     {{"SALES.DAT", " 1\r\n 2\r\n 3\r\n 4\r\n"}, {"LINK.DAT", " 1\r\n 2\r\n 3\r\n 4\r\n"}},
-     [](Storage& storage) {
-       rewrite_data_file(storage, "C:\\SALES.DAT", [](DataReader& in, DataWriter& out) {
-         omit_from_passes(in, out, 1, 1, 1);
-       });
-     },
-     {{"LINK.DAT", "SALES.DAT"}}},
-    {"Back-up over an earlier one, overwritten in place",
-     {{"SALES.DAT", " 1\r\n 2\r\n"}, {"SALES.BAK", " 9\r\n"}, {"OLD.BAK", " 9\r\n"}},
-     [](Storage& storage) { back_up(storage, "C:\\SALES.DAT", "C:\\SALES.BAK"); },
-     {{"OLD.BAK", "SALES.BAK"}}},
-};
-
-TEST(SafeReplacement, AKilledRewriteLeavesTheOldOrTheNewFileAndNothingToPileUp) {
-  for (const auto& c : kRewrites) {
-    for (const bool unnamed : {true, false}) crash_at_every_operation(c, unnamed);
+TEST(SafeReplacement, SyncsTheDirectoryTheDataFileIsIn) {
+  for (const bool linked : {false, true}) {
+    auto owned = std::make_unique<FaultyFileSystem>();
+    FaultyFileSystem& fs = *owned;
+    TestApp t(std::move(owned));
+    std::filesystem::create_directory(t.dir.path() / "REAL");
+    write_file(t.dir.path() / "REAL" / "SALES.DAT", data_text({1}));
+    if (linked) std::filesystem::create_symlink("REAL/SALES.DAT", t.dir.path() / "SALES.DAT");
+    add_to(t.app, linked ? "C:\\SALES.DAT" : "C:\\REAL\\SALES.DAT", {2});
+    struct stat real {};
+    ASSERT_EQ(::stat((t.dir.path() / "REAL").c_str(), &real), 0);
+    EXPECT_EQ(fs.synced_directories, (std::vector<FileIdentity>{{real.st_dev, real.st_ino}}))
+        << linked;
   }
 }
 

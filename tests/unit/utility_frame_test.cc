@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "backup.h"
+#include "create.h"
+#include "list.h"
 #include "expected_screens.h"
 #include "merge.h"
 #include "messages.h"
 #include "program_run.h"
 #include "rename.h"
+#include "view_file.h"
 #include "test_app.h"
 #include "test_files.h"
 
@@ -250,6 +253,100 @@ TEST_P(UtilityFrame, DiskErrorBoxHasTheUtilitiesPressAnyKeyThenTheIntroductionAg
 // The checks on F10 go through the fields in order; the first that fails beeps and puts
 // the cursor back into its field, where typing starts afresh. Only the name is tested,
 // and only for being empty or "*".
+// Every program's form, as the frame draws it from the program's fields: its title
+// underlined, the Drive and Directory field on row 6 with its hint, each file name field
+// right after its label, a Fields per Record field where the program asks for one; the
+// labels in the normal colours, the fields in reverse; the cursor on each field in turn.
+struct Form {
+  const char* name;
+  void (*program)(App&);
+  std::string_view title;
+  std::vector<FileNameSlot> files;
+  int fields_per_record_row = 0;  // 0: none
+};
+
+void PrintTo(const Form& form, std::ostream* os) { *os << form.name; }
+
+class FormLayouts : public ::testing::TestWithParam<Form> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, FormLayouts,
+    ::testing::Values(
+        Form{"brindak", merge_program, "MERGE",
+             {{"File One: ", 10}, {"File Two: ", 12}, {"New File: ", 15}}},
+        Form{"quolmer", rename_program, "RENAME FILE", {{"File Name: ", 10}, {"Rename as: ", 13}}},
+        Form{"vorselt", backup_program, "MAKE BACK-UP", {{"File Name: ", 10}}},
+        Form{"create", create_program, "CREATE FILE", {{"File Name: ", 10}}, 13},
+        Form{"display", view_program, "VIEW FILE", {{"File Name: ", 10}}, 13},
+        Form{"print", [](App& app) { list_program(app); }, "LIST FILE", {{"File Name: ", 10}},
+             13}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(FormLayouts, FormIsDrawnExactlyAndTheCursorStandsOnEachField) {
+  const Form& form = GetParam();
+  TestApp t;
+  const ProgramRun run = run_scripted(t, form.program, "c<Enter>");
+  std::vector<testing::Placed> placed = {{1, 1, form.title},
+                                         {6, 1, "Drive and Directory: "},
+                                         {6, 48, "  (ex: C:\\DATA)"},
+                                         {24, 1, messages::kFormHelp}};
+  const std::string rule(form.title.size(), '-');
+  placed.push_back({2, 1, rule});
+  for (const auto& file : form.files) {
+    placed.push_back({file.row, 1, file.label});
+    placed.push_back({file.row, static_cast<int>(file.label.size()) + 9, "."});
+  }
+  if (form.fields_per_record_row != 0) {
+    placed.push_back({form.fields_per_record_row, 1, "Fields per Record: "});
+    placed.push_back({form.fields_per_record_row, 21, "  (maximum of 5)"});
+  }
+  EXPECT_EQ(run.waits.back().screen, testing::screen_of(placed));
+  EXPECT_EQ(cells_not_in(t.console, Colours::Normal, 1, 5), "");
+  EXPECT_EQ(cells_not_in(t.console, Colours::Normal, 6, 6, 1, 21), "");
+  EXPECT_EQ(cells_not_in(t.console, Colours::Reverse, 6, 6, 22, 47), "");
+  EXPECT_EQ(cells_not_in(t.console, Colours::Normal, 6, 6, 48, 80), "");
+  for (const auto& file : form.files) {
+    const int field = static_cast<int>(file.label.size()) + 1;
+    EXPECT_EQ(cells_not_in(t.console, Colours::Normal, file.row, file.row, 1, field - 1), "");
+    EXPECT_EQ(cells_not_in(t.console, Colours::Reverse, file.row, file.row, field, field + 11),
+              "");
+    EXPECT_EQ(cells_not_in(t.console, Colours::Normal, file.row, file.row, field + 12, 80), "");
+  }
+  EXPECT_EQ(cells_not_in(t.console, Colours::Reverse, 24, 24), "");
+
+  // Where the cursor stands: keys typed on the form, then the row, column and shape.
+  struct Place {
+    std::string keys;
+    int row, column;
+    CursorShape shape;
+  };
+  std::vector<Place> places = {{"", 6, 47, CursorShape::Typing},
+                               {"C:\\DATA\\ABCDEFGHIJKLMNOPQR", 6, 48, CursorShape::Block}};
+  std::string before = "C:\\DATA<Enter>";
+  for (const auto& file : form.files) {
+    const int field = static_cast<int>(file.label.size()) + 1;
+    places.push_back({before, file.row, field + 7, CursorShape::Typing});
+    places.push_back({before + "ONE", file.row, field + 7, CursorShape::Typing});
+    places.push_back({before + "ONE.", file.row, field + 11, CursorShape::Typing});
+    places.push_back({before + "NAMEFILES", file.row, field + 11, CursorShape::Typing});
+    places.push_back({before + "ONE.DAT", file.row, field + 12, CursorShape::Block});
+    before += "ONE.DAT<Enter>";
+  }
+  if (form.fields_per_record_row != 0) {
+    places.push_back({before, form.fields_per_record_row, 20, CursorShape::Typing});
+    places.push_back({before + "3", form.fields_per_record_row, 21, CursorShape::Block});
+    before += "3<Enter>";
+  }
+  places.push_back({before, 6, 47, CursorShape::Typing});  // round again
+  for (const auto& place : places) {
+    TestApp u;
+    run_scripted(u, form.program, "c<Enter>" + place.keys);
+    EXPECT_EQ(u.console.cursor_row(), place.row) << place.keys;
+    EXPECT_EQ(u.console.cursor_column(), place.column) << place.keys;
+    EXPECT_EQ(u.console.cursor_shape(), place.shape) << place.keys;
+  }
+}
+
 TEST(UtilityForm, F10ChecksTheFieldsInOrder) {
   const struct Case {
     void (*program)(App&);
