@@ -9,6 +9,8 @@
 
 namespace korvanel {
 
+// The screen the suite was laid out for. Its row 25 is never written, so the terminal
+// needs only 24 rows (the checks at start and after a resize ask for 80x24).
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenColumns = 80;
 

@@ -14,7 +14,8 @@ struct DiskError {};
 // Ctrl+C was pressed: clear the screen and end the program.
 struct CtrlCPressed {};
 
-// SIGTERM, SIGHUP or SIGINT arrived: restore the terminal and end with that signal.
+// A signal that would end the program arrived (SIGTERM, SIGHUP, SIGINT, SIGQUIT and the
+// rest that signals.h lists): restore the terminal and end with that signal.
 struct Terminated {
   int signal_number;
 };

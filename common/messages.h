@@ -20,9 +20,12 @@ inline constexpr std::string_view kBlankHelp =
     "                                                                                ";
 inline constexpr std::string_view kCheckingFileHelp =
     "       CHECKING FILE                                                            ";
+// korvanel's own boxes that ask for a key, its disk error box, its closing screens.
 inline constexpr std::string_view kPressAnyKeyToContinue =
     "         PRESS ANY KEY TO CONTINUE                                              ";
-inline constexpr std::string_view kListingPressAnyKey =
+// Every other program's disk error box and boxes that ask for a key, and the last page of
+// korvanel's directory listing.
+inline constexpr std::string_view kUtilityPressAnyKey =
     "           PRESS ANY KEY                                                        ";
 inline constexpr std::string_view kResultPressAnyKey =
     "         PRESS ANY KEY                                                          ";

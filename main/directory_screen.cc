@@ -159,7 +159,7 @@ void directory_screen(App& app) {
     new_screen(console);
     for (const auto& line : pages[p]) console.print_line(line);
     const bool last = p + 1 == pages.size();
-    help_line(console, last ? messages::kListingPressAnyKey : kMorePressAnyKey, true);
+    help_line(console, last ? messages::kUtilityPressAnyKey : kMorePressAnyKey, true);
     console.wait_key();
   }
   throw ProgramRestart{};

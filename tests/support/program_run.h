@@ -53,7 +53,7 @@ struct ProgramRun {
 };
 
 inline ProgramRun run_scripted(TestApp& t, void (*first_screen)(App&), std::string_view keys,
-                               std::string_view press_any_key = messages::kListingPressAnyKey) {
+                               std::string_view press_any_key = messages::kUtilityPressAnyKey) {
   ProgramRun run{ProgramRun::End::KeysRanOut, {}, {}};
   t.console.on_wait([&run](const MemoryConsole& c) {
     run.waits.push_back(

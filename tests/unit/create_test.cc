@@ -228,7 +228,7 @@ TEST(Create, TheDiskErrorBoxHasTheUtilitiesHelpLineAndAKeyBringsTheIntroductionB
   TestApp t;
   Screens screens(t.console);
   script(t.console, "C<Enter>C:\\NODIR<Enter>NEW<Enter>1<F10>k<CtrlC>");
-  EXPECT_THROW(run_program(t.app, {"create", messages::kListingPressAnyKey, create_program}),
+  EXPECT_THROW(run_program(t.app, {"create", messages::kUtilityPressAnyKey, create_program}),
                CtrlCPressed);
   EXPECT_EQ(screens.with("D I S K"),
             testing::kUtilityDiskError);

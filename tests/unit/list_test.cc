@@ -212,7 +212,7 @@ TEST(List, AfterTheDiskErrorBoxAKeyBringsTheIntroductionBack) {
   std::vector<std::string> screens;
   t.console.on_wait([&](const MemoryConsole& c) { screens.push_back(c.screen()); });
   script(t.console, std::string(kFilled) + "<F10>k");
-  EXPECT_THROW(run_program(t.app, {"print", messages::kListingPressAnyKey, list_program}),
+  EXPECT_THROW(run_program(t.app, {"print", messages::kUtilityPressAnyKey, list_program}),
                MemoryConsole::ScriptEnded);
   ASSERT_GE(screens.size(), 2u);
   EXPECT_EQ(screens[screens.size() - 2],

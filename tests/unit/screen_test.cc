@@ -14,7 +14,7 @@ TEST(Messages, HelpLinesFillTheWholeRow) {
   for (auto text : {messages::kFormHelp, messages::kNamesHelp, messages::kDataEntryHelp,
                     messages::kDirectoryHelp, messages::kReadyToWriteHelp, messages::kBlankHelp,
                     messages::kCheckingFileHelp, messages::kPressAnyKeyToContinue,
-                    messages::kListingPressAnyKey, messages::kResultPressAnyKey,
+                    messages::kUtilityPressAnyKey, messages::kResultPressAnyKey,
                     messages::kFieldNotNamed}) {
     EXPECT_EQ(text.size(), 80u) << '"' << text << '"';
   }
@@ -85,7 +85,7 @@ TEST(DiskErrorBox, ClearsTheScreenBeepsTwiceAndWaitsForAKey) {
   TestApp t;
   fill(t.console);
   t.console.press(Key::other(27));  // any key, Esc included
-  disk_error_box(t.console, messages::kListingPressAnyKey);
+  disk_error_box(t.console, messages::kUtilityPressAnyKey);
   EXPECT_EQ(t.console.screen(),
             "\n\n\n\n\n\n"
             "                        ╔════════════════════════════╗\n"

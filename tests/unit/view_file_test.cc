@@ -325,7 +325,7 @@ TEST(ViewFile, FileThatCannotBeOpenedIsTheDiskError) {
   // Through the program's loop: the utilities' disk error box, then the introduction.
   TestApp t;
   script(t.console, form(1) + "k");
-  EXPECT_THROW(run_program(t.app, {"display", messages::kListingPressAnyKey, view_program}),
+  EXPECT_THROW(run_program(t.app, {"display", messages::kUtilityPressAnyKey, view_program}),
                MemoryConsole::ScriptEnded);
   EXPECT_EQ(t.console.screen(), testing::kViewIntroduction);
   EXPECT_EQ(t.console.beeps(), 2);

@@ -55,7 +55,7 @@ void create_program(App& app) {
   // Refused before anything is typed, so no one types records for a file that cannot be.
   form.run([&](const UtilityForm& f) -> std::optional<size_t> {
     if (!name_taken(app, f.full_path(0))) return std::nullopt;
-    message_box_wait(console, kExists1, kExists2, messages::kListingPressAnyKey);
+    message_box_wait(console, kExists1, kExists2, messages::kUtilityPressAnyKey);
     f.redraw();
     return 0;
   });

@@ -10,7 +10,7 @@ namespace korvanel {
 // create as its command line and its top-level loop see it: main() and the screen fuzzer
 // start it from here.
 inline constexpr ProgramInfo kCreateProgram{.name = "create",
-                                            .press_any_key = messages::kListingPressAnyKey,
+                                            .press_any_key = messages::kUtilityPressAnyKey,
                                             .first_screen = create_program,
                                             .help = help::kCreate};
 

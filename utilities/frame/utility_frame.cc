@@ -43,7 +43,7 @@ void introduction_screen(App& app, const Introduction& intro) {
     if (reply == "M" || reply == "m") {
       new_screen(console);
       console.print_at(intro.please_wait_row, intro.please_wait_column, kPleaseWait);
-      start_program(app, kMainProgram, messages::kListingPressAnyKey);
+      start_program(app, kMainProgram, messages::kUtilityPressAnyKey);
     }
   }
 }

@@ -10,7 +10,7 @@ namespace korvanel {
 // brindak as its command line and its top-level loop see it: main() and the screen fuzzer
 // start it from here.
 inline constexpr ProgramInfo kBrindakProgram{.name = "brindak",
-                                             .press_any_key = messages::kListingPressAnyKey,
+                                             .press_any_key = messages::kUtilityPressAnyKey,
                                              .first_screen = merge_program,
                                              .help = help::kBrindak};
 

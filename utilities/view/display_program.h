@@ -10,7 +10,7 @@ namespace korvanel {
 // display as its command line and its top-level loop see it: main() and the screen fuzzer
 // start it from here.
 inline constexpr ProgramInfo kDisplayProgram{.name = "display",
-                                             .press_any_key = messages::kListingPressAnyKey,
+                                             .press_any_key = messages::kUtilityPressAnyKey,
                                              .first_screen = view_program,
                                              .help = help::kDisplay};
 
