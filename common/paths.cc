@@ -113,9 +113,14 @@ bool is_extension(std::string_view extension, std::string_view upper) {
 
 std::string with_separator(std::string_view directory) {
   std::string s(directory);
-  if (!s.ends_with('\\')) s += '\\';
+  if (s.ends_with('\\') || s.ends_with('/')) return s;
+  // In the style typed: a directory written with "/" goes on with "/".
+  const auto last = s.find_last_of("\\/");
+  s += last == std::string::npos ? '\\' : s[last];
   return s;
 }
+
+bool has_separator(std::string_view name) { return name.find_first_of("\\/") != std::string_view::npos; }
 
 std::string full_path(std::string_view directory, std::string_view name,
                       std::string_view extension) {

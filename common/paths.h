@@ -36,11 +36,16 @@ class PathMap {
 // Whether a typed extension is `upper` (capital letters) in any mix of case.
 bool is_extension(std::string_view extension, std::string_view upper);
 
-// Directory text with "\" added unless it already ends with one.
+// Directory text with a separator added unless it already ends with one: "\", or "/" where
+// that is the separator the text uses last ("C:/DATA" gives "C:/DATA/").
 std::string with_separator(std::string_view directory);
 
-// The full path of a file: directory text, "\" unless it ends with one, name, ".",
-// extension. The point stands also when the extension is empty.
+// Whether a name holds a separator ("\" or "/"), which would lead out of its directory.
+bool has_separator(std::string_view name);
+
+// The full path of a file: directory text, a separator unless it ends with one (see
+// with_separator), name, ".", extension. The point stands also when the extension is
+// empty.
 std::string full_path(std::string_view directory, std::string_view name,
                       std::string_view extension);
 

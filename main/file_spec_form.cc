@@ -51,7 +51,9 @@ FileSpec file_spec_form(App& app, std::string_view heading) {
     std::optional<size_t> again;
     if (directory.text().empty()) {
       again = 0;
-    } else if (file_name.name().empty() || file_name.name() == "*") {
+    } else if (file_name.name().empty() || file_name.name() == "*" ||
+               has_separator(file_name.name()) || has_separator(file_name.extension())) {
+      // The file lies in the directory typed: a separator in its name would lead out.
       again = 1;
     } else if (fields.value() == 0) {
       again = 2;

@@ -83,7 +83,11 @@ TEST(FileSpecForm, AcceptedFormGivesTheFullPath) {
       {"C:\\DATA<Enter>A*<Enter>5<F10>", "C:\\DATA", "C:\\DATA\\A*.", 5},
       {"C:\\DATA<Enter>*A<Enter>5<F10>", "C:\\DATA", "C:\\DATA\\*A.", 5},
       {"MY DIR<Enter>MY FILE.A B<Enter>1<F10>", "MY0DIR", "MY0DIR\\MY0FILE.A0B", 1},
-      {"sub/dir<Enter>sales.dat<Enter>4<F10>", "sub/dir", "sub/dir\\sales.dat", 4},
+      // Joined in the style the directory was typed in.
+      {"sub/dir<Enter>sales.dat<Enter>4<F10>", "sub/dir", "sub/dir/sales.dat", 4},
+      // A name with a separator would lie outside the directory: refused, typed afresh.
+      {"C:\\DATA<Enter>A/B<Enter>1<F10>C<F10>", "C:\\DATA", "C:\\DATA\\C.", 1},
+      {"C:\\DATA<Enter>A.\\B<Enter>1<F10>C<F10>", "C:\\DATA", "C:\\DATA\\C.", 1},
       // Enter from Fields per Record goes back to the directory; one key replaces it.
       {"C:\\DATA<Enter>S<Enter>1<Enter>D<F10>", "D", "D\\S.", 1},
       // after a refusal the form can still be completed

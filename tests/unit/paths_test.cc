@@ -57,13 +57,24 @@ TEST(PathMap, MapsTypedTextsOntoLinuxPaths) {
   }
 }
 
+// A directory and a name are joined by one separator, in the style the directory was
+// typed in.
 TEST(PathMap, DirectoryWithAndWithoutSeparatorGiveTheSameFile) {
   const PathMap map("/start", "/home/u", {});
-  EXPECT_EQ(with_separator("C:\\DATA"), "C:\\DATA\\");
-  EXPECT_EQ(with_separator("C:\\DATA\\"), "C:\\DATA\\");
-  EXPECT_EQ(with_separator("A:"), "A:\\");
-  EXPECT_EQ(map.map(with_separator("C:\\DATA") + "SALES.DAT"),
-            map.map(with_separator("C:\\DATA\\") + "SALES.DAT"));
+  const struct {
+    const char* typed;
+    const char* joined;
+  } table[] = {{"C:\\DATA", "C:\\DATA\\"}, {"C:\\DATA\\", "C:\\DATA\\"},
+               {"A:", "A:\\"},               {"C:/UN", "C:/UN/"},
+               {"C:/UN/", "C:/UN/"},         {"/srv/data", "/srv/data/"},
+               {"C:\\A/B", "C:\\A/B/"},      {"C:/A\\B", "C:/A\\B\\"}};
+  for (const auto& row : table) {
+    EXPECT_EQ(with_separator(row.typed), row.joined) << row.typed;
+    EXPECT_EQ(map.map(with_separator(row.typed) + "SALES.DAT"),
+              map.map(std::string(row.typed) + "/SALES.DAT"))
+        << row.typed;
+  }
+  EXPECT_EQ(full_path("C:/UN/", "SLASH", "DAT"), "C:/UN/SLASH.DAT");
 }
 
 // In a locale that is not UTF-8 a typed name becomes the locale's bytes: a byte typed

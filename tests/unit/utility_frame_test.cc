@@ -376,6 +376,11 @@ TEST(UtilityForm, F10ChecksTheFieldsInOrder) {
       {backup_program, "C:\\DATA<F10>", 10, 19},
       {backup_program, "C:\\DATA<Enter>*<F10>", 10, 19},
       {backup_program, "C:\\DATA<Enter>*.*<F10>", 10, 19},
+      // Every file lies in the form's one directory: a name with a separator is refused.
+      {merge_program, "C:\\DATA<Enter>ONE<Enter>SUB/TWO<Enter>NEW<F10>", 12, 18},
+      {merge_program, "C:\\DATA<Enter>ONE<Enter>TWO<Enter>..\\N<F10>", 15, 18},
+      {backup_program, "C:\\DATA<Enter>SUB\\B.DAT<F10>", 10, 19},
+      {backup_program, "C:\\DATA<Enter>B.D/T<F10>", 10, 19},
       // Accepted: the operation runs (and, the files missing, gives the disk error).
       {merge_program, "C:\\DATA<Enter>*A<Enter>T*O.<Enter>N.*<F10>", 0, 0, 2},
       {rename_program, "C:\\DATA<Enter>OLD<Enter>**<F10>", 0, 0, 2},

@@ -116,6 +116,13 @@ void UtilityForm::run(const Check& own_check) {
         return i + 1;
       }
     }
+    // Every file lies in the form's one directory: a separator in a name would lead out.
+    for (size_t i = 0; i < files_.size(); ++i) {
+      if (has_separator(files_[i].name()) || has_separator(files_[i].extension())) {
+        console_.beep();
+        return i + 1;
+      }
+    }
     if (fields_per_record_ && fields_per_record_->value() == 0) {
       console_.beep();
       return files_.size() + 1;

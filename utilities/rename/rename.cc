@@ -40,18 +40,7 @@ RenameResult rename_result(std::string_view old_path, std::string_view new_path)
 void rename_program(App& app) {
   introduction_screen(app, kIntroduction);
   UtilityForm form(app.console, kTitle, {{"File Name: ", 10}, {"Rename as: ", 13}});
-  // Both names are in the form's one directory: a separator typed in a name would lead
-  // out of it.
-  form.run([&](const UtilityForm& f) -> std::optional<size_t> {
-    for (size_t i : {kFileName, kRenameAs}) {
-      const std::string name = f.file(i).name() + f.file(i).extension();
-      if (name.find_first_of("\\/") != std::string::npos) {
-        app.console.beep();
-        return i;
-      }
-    }
-    return std::nullopt;
-  });
+  form.run();
   const std::string old_path = form.full_path(kFileName);
   const std::string new_path = form.full_path(kRenameAs);
   rename_file(app, old_path, new_path);
