@@ -1,5 +1,6 @@
 #include "key_decoder.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <optional>
 #include <string>
@@ -101,10 +102,11 @@ bool parameter_byte(char c) { return c >= 0x30 && c <= 0x3F; }
 bool intermediate_byte(char c) { return c >= 0x20 && c <= 0x2F; }
 bool final_byte(char c) { return c >= 0x40 && c <= 0x7E; }
 
-// Bytes so far of a sequence whose end has not come.
+// Bytes so far of a sequence whose end has not come. One that runs on is cut at the
+// longest length, wherever the bytes were split when they came.
 DecodedKey unfinished(std::string_view input, bool complete) {
   if (!complete && input.size() < kLongestSequence) return more();
-  return {unknown(), input.size()};
+  return {unknown(), std::min(input.size(), kLongestSequence)};
 }
 
 // The key of "ESC [ parameters final": modifiers (the numbers after ";") do not change

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "key_text.h"
 #include "utf8.h"
 
 namespace korvanel {
@@ -13,53 +14,8 @@ namespace {
 
 using Kind = Key::Kind;
 namespace code = key_code;
-
-std::string describe(const Key& key) {
-  switch (key.kind) {
-    case Kind::Text:
-      return "text \"" + key.text + "\"";
-    case Kind::Enter:
-      return "Enter";
-    case Kind::F10:
-      return "F10";
-    case Kind::End:
-      return "End";
-    case Kind::Home:
-      return "Home";
-    case Kind::PgUp:
-      return "PgUp";
-    case Kind::PgDn:
-      return "PgDn";
-    case Kind::Ins:
-      return "Ins";
-    case Kind::Del:
-      return "Del";
-    case Kind::Backspace:
-      return "Backspace";
-    case Kind::CtrlC:
-      return "Ctrl+C";
-    case Kind::Other:
-      return "other " + std::to_string(key.code);
-  }
-  return "?";
-}
-
-std::string printable(std::string_view bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c == 0x1B) {
-      out += "ESC ";
-    } else if (c < 0x20 || c >= 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X ", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-      out += ' ';
-    }
-  }
-  return out;
-}
+using testing::describe;
+using testing::printable;
 
 struct Case {
   std::string bytes;
@@ -232,9 +188,12 @@ TEST(KeyDecoder, AnUnfinishedSequenceWaitsForMoreUntilNoMoreIsComing) {
   }
   expect_table(waiting, false, TextEncoding::Utf8);
   expect_table(decided, true, TextEncoding::Utf8);
-  // A sequence that never ends is not waited on for ever.
-  expect_table({other("\x1b[" + std::string(40, '1'), code::kUnknownSequence)}, false,
-               TextEncoding::Utf8);
+  // A sequence that never ends is not waited on for ever: it is cut at its 32nd byte,
+  // however the bytes were split when they came.
+  for (bool complete : {false, true}) {
+    expect_table({first("\x1b[" + std::string(40, '1'), Key::other(code::kUnknownSequence), 32)},
+                 complete, TextEncoding::Utf8);
+  }
 }
 
 TEST(KeyDecoder, ControlCharacters) {
