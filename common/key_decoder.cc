@@ -144,13 +144,40 @@ DecodedKey csi(std::string_view input, bool complete) {
   return {csi_key(input.substr(2, parameters_end - 2), final), i + 1};
 }
 
+// The numeric keypad in application mode, which the suite leaves as it finds it: its
+// keys type what they show. (ESC O l is the VT220's and xterm's comma; the Linux
+// console's keypad sends it for "+" and F2 to F4 for its other operators.)
+std::optional<Key> keypad_key(char final) {
+  if (final >= 'p' && final <= 'y') return Key::character(std::string(1, static_cast<char>('0' + final - 'p')));
+  switch (final) {
+    case 'M':
+      return Key::of(Kind::Enter);
+    case 'j':
+      return Key::character("*");
+    case 'k':
+      return Key::character("+");
+    case 'l':
+      return Key::character(",");
+    case 'm':
+      return Key::character("-");
+    case 'n':
+      return Key::character(".");
+    case 'o':
+      return Key::character("/");
+    case 'X':
+      return Key::character("=");
+    default:
+      return std::nullopt;
+  }
+}
+
 DecodedKey ss3(std::string_view input, bool complete) {
   size_t i = 2;
   while (i < input.size() && parameter_byte(input[i])) ++i;  // old xterms' ESC O 5 P
   if (i == input.size()) return unfinished(input, complete);
   const char final = input[i];
   if (!final_byte(final)) return {unknown(), i};
-  if (final == 'M') return {Key::of(Kind::Enter), i + 1};  // keypad Enter
+  if (auto key = keypad_key(final)) return {*key, i + 1};
   return {lettered_key(final).value_or(unknown()), i + 1};
 }
 

@@ -131,7 +131,7 @@ TEST(KeyDecoder, ArrowsAndOtherSequencesAreOneKeyWithoutACharacter) {
           other("\x1b[[Z", code::kUnknownSequence),
           other("\x1b[27;5;13~", code::kUnknownSequence),
           other("\x1b[2 q", code::kUnknownSequence),
-          other("\x1bOx", code::kUnknownSequence),
+          other("\x1bOz", code::kUnknownSequence),
           other("\x1b[u", code::kUnknownSequence),
           other("\x1b[~", code::kUnknownSequence),
           // A byte that belongs to no sequence ends it and stays for the next key.
@@ -144,6 +144,24 @@ TEST(KeyDecoder, ArrowsAndOtherSequencesAreOneKeyWithoutACharacter) {
           first("\x1b[[Ax", Key::other(code::function(1)), 4),
       },
       false, TextEncoding::Utf8);
+}
+
+// The keypad in application mode (as another program may have left it, and the suite
+// leaves it): its keys type what they show.
+TEST(KeyDecoder, TheKeypadInApplicationModeTypesWhatItsKeysShow) {
+  std::vector<Case> table;
+  for (char digit = '0'; digit <= '9'; ++digit) {
+    table.push_back(key(std::string("\x1bO") + static_cast<char>('p' + digit - '0'),
+                        Key::character(std::string(1, digit))));
+  }
+  for (const auto& [final, shown] : {std::pair{'j', "*"}, std::pair{'k', "+"}, std::pair{'l', ","},
+                                     std::pair{'m', "-"}, std::pair{'n', "."}, std::pair{'o', "/"},
+                                     std::pair{'X', "="}}) {
+    table.push_back(key(std::string("\x1bO") + final, Key::character(shown)));
+  }
+  table.push_back(key("\x1bO2p", Key::character("0")));  // with Shift, from old xterms
+  table.push_back(key("\x1bOM", Kind::Enter));
+  expect_table(table, false, TextEncoding::Utf8);
 }
 
 TEST(KeyDecoder, EscAndADigitIsThatFunctionKeyAndEscBeforeAnythingElseIsEsc) {
