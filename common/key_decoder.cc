@@ -148,7 +148,8 @@ DecodedKey csi(std::string_view input, bool complete) {
 // keys type what they show. (ESC O l is the VT220's and xterm's comma; the Linux
 // console's keypad sends it for "+" and F2 to F4 for its other operators.)
 std::optional<Key> keypad_key(char final) {
-  if (final >= 'p' && final <= 'y') return Key::character(std::string(1, static_cast<char>('0' + final - 'p')));
+  if (final >= 'p' && final <= 'y')
+    return Key::character(std::string(1, static_cast<char>('0' + final - 'p')));
   switch (final) {
     case 'M':
       return Key::of(Kind::Enter);

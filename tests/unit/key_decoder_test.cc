@@ -154,9 +154,9 @@ TEST(KeyDecoder, TheKeypadInApplicationModeTypesWhatItsKeysShow) {
     table.push_back(key(std::string("\x1bO") + static_cast<char>('p' + digit - '0'),
                         Key::character(std::string(1, digit))));
   }
-  for (const auto& [final, shown] : {std::pair{'j', "*"}, std::pair{'k', "+"}, std::pair{'l', ","},
-                                     std::pair{'m', "-"}, std::pair{'n', "."}, std::pair{'o', "/"},
-                                     std::pair{'X', "="}}) {
+  for (const auto& [final, shown] :
+       {std::pair{'j', "*"}, std::pair{'k', "+"}, std::pair{'l', ","}, std::pair{'m', "-"},
+        std::pair{'n', "."}, std::pair{'o', "/"}, std::pair{'X', "="}}) {
     table.push_back(key(std::string("\x1bO") + final, Key::character(shown)));
   }
   table.push_back(key("\x1bO2p", Key::character("0")));  // with Shift, from old xterms

@@ -50,14 +50,22 @@ TEST(KeyReader, WhatAPauseMeansDependsOnWhenEachByteCame) {
       {"Esc then 0 after 1000 ms", {{0, kEsc}, {1000, "0"}}, 1000, {esc, text("0")}},
       {"Esc then 0 after 1001 ms", {{0, kEsc}, {1001, "0"}}, 1001, {esc, text("0")}},
       {"Esc then 0 after 999 ms, asked later", {{0, kEsc}, {999, "0"}}, 5000, {of(Kind::F10)}},
-      {"Esc and 0 sent together", {{0, "\x1b" "0"}}, 0, {of(Kind::F10)}},
+      {"Esc and 0 sent together",
+       {{0,
+         "\x1b"
+         "0"}},
+       0,
+       {of(Kind::F10)}},
       {"Esc then 5 after 500 ms", {{0, kEsc}, {500, "5"}}, 500, {other(key_code::function(5))}},
       {"Esc then x after 500 ms", {{0, kEsc}, {500, "x"}}, 500, {esc, text("x")}},
       {"Esc, Esc", {{0, "\x1b\x1b"}}, 0, {esc}, 1000},
       // The rest of a sequence comes with its Esc.
       {"[A 25 ms after its Esc", {{0, kEsc}, {25, "[A"}}, 25, {other(key_code::kUp)}},
       {"[A 26 ms after its Esc", {{0, kEsc}, {26, "[A"}}, 26, {esc, text("["), text("A")}},
-      {"an Esc after a key", {{0, "x\x1b"}, {100, "[A"}}, 100, {text("x"), esc, text("["), text("A")}},
+      {"an Esc after a key",
+       {{0, "x\x1b"}, {100, "[A"}},
+       100,
+       {text("x"), esc, text("["), text("A")}},
       // A sequence begun waits for its end, from its last byte on.
       {"ESC [ 2, 249 ms on", {{0, "\x1b[2"}}, 249, {}, 1},
       {"ESC [ 2, ~ 249 ms later", {{0, "\x1b[2"}, {249, "~"}}, 249, {of(Kind::Ins)}},
@@ -79,7 +87,8 @@ TEST(KeyReader, WhatAPauseMeansDependsOnWhenEachByteCame) {
   for (const Timing& t : table) {
     SCOPED_TRACE(t.what);
     KeyReader reader;
-    for (const Arrival& a : t.arrivals) reader.add(a.bytes, start + std::chrono::milliseconds(a.at_ms));
+    for (const Arrival& a : t.arrivals)
+      reader.add(a.bytes, start + std::chrono::milliseconds(a.at_ms));
     std::vector<std::string> keys;
     KeyReader::Answer answer;
     for (;;) {
