@@ -10,6 +10,7 @@
 #include <string>
 
 #include "exec_launcher.h"
+#include "handover.h"
 #include "messages.h"
 #include "screen.h"
 #include "terminal_console.h"
@@ -95,7 +96,14 @@ std::string help_text(const ProgramInfo& info) {
 
 int program_main(int argc, char** argv, const ProgramInfo& info) {
   const auto name = std::string(info.name);
+  // Taken before anything else, so that it reaches no program started from here.
+  const std::optional<handover::Received> handed_over = handover::receive();
+  // A program handed the screen that ends before it takes the terminal gives it back.
+  const auto give_back_screen = [&] {
+    if (handed_over) TerminalConsole::give_back_screen();
+  };
   if (argc > 1) {
+    give_back_screen();
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
       return print_out(help_text(info)) ? 0 : output_error(info);
     }
@@ -105,6 +113,7 @@ int program_main(int argc, char** argv, const ProgramInfo& info) {
     return usage_error(info, argv[1]);
   }
   if (auto reason = TerminalConsole::unusable_reason()) {
+    give_back_screen();
     std::fprintf(stderr, "%s: %s\n", name.c_str(), reason->c_str());
     return 1;
   }
@@ -114,7 +123,7 @@ int program_main(int argc, char** argv, const ProgramInfo& info) {
   {
     std::optional<TerminalConsole> console;
     try {
-      console.emplace();
+      console.emplace(handed_over);
       auto files = make_posix_file_system();
       PathMap paths = PathMap::from_environment();
       if (console->encoding() == TextEncoding::Locale) paths.use_locale_names();
@@ -130,6 +139,7 @@ int program_main(int argc, char** argv, const ProgramInfo& info) {
     } catch (const std::exception& e) {
       failure = e.what();
     }
+    if (!console) give_back_screen();
   }  // the terminal is restored here, before anything else is said
   if (signal_number != 0) {
     ::signal(signal_number, SIG_DFL);
