@@ -131,12 +131,15 @@ DecodedKey csi(std::string_view input, bool complete) {
     const char c = input[3];
     return {c >= 'A' && c <= 'E' ? function_key(c - 'A' + 1) : unknown(), 4};
   }
+  // What a key's sequence holds comes within its longest length: bytes past it do not
+  // change the key.
+  const std::string_view head = input.substr(0, kLongestSequence);
   size_t i = 2;
-  while (i < input.size() && parameter_byte(input[i])) ++i;
+  while (i < head.size() && parameter_byte(head[i])) ++i;
   const size_t parameters_end = i;
   // "$" ends rxvt's shifted keys, although it is an intermediate byte in the standard.
-  while (i < input.size() && intermediate_byte(input[i]) && input[i] != '$') ++i;
-  if (i == input.size()) return unfinished(input, complete);
+  while (i < head.size() && intermediate_byte(head[i]) && head[i] != '$') ++i;
+  if (i == head.size()) return unfinished(input, complete);
   const char final = input[i];
   // A byte that belongs to no sequence ends this one, and is a key of its own.
   if (!final_byte(final) && final != '$') return {unknown(), i};
@@ -173,9 +176,10 @@ std::optional<Key> keypad_key(char final) {
 }
 
 DecodedKey ss3(std::string_view input, bool complete) {
+  const std::string_view head = input.substr(0, kLongestSequence);
   size_t i = 2;
-  while (i < input.size() && parameter_byte(input[i])) ++i;  // old xterms' ESC O 5 P
-  if (i == input.size()) return unfinished(input, complete);
+  while (i < head.size() && parameter_byte(head[i])) ++i;  // old xterms' ESC O 5 P
+  if (i == head.size()) return unfinished(input, complete);
   const char final = input[i];
   if (!final_byte(final)) return {unknown(), i};
   if (auto key = keypad_key(final)) return {*key, i + 1};

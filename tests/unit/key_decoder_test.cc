@@ -209,8 +209,11 @@ TEST(KeyDecoder, AnUnfinishedSequenceWaitsForMoreUntilNoMoreIsComing) {
   // A sequence that never ends is not waited on for ever: it is cut at its 32nd byte,
   // however the bytes were split when they came.
   for (bool complete : {false, true}) {
-    expect_table({first("\x1b[" + std::string(40, '1'), Key::other(code::kUnknownSequence), 32)},
-                 complete, TextEncoding::Utf8);
+    expect_table(
+        {first("\x1b[" + std::string(40, '1'), Key::other(code::kUnknownSequence), 32),
+         first("\x1b[" + std::string(40, '1') + "~", Key::other(code::kUnknownSequence), 32),
+         first("\x1bO" + std::string(40, '1') + "P", Key::other(code::kUnknownSequence), 32)},
+        complete, TextEncoding::Utf8);
   }
 }
 
