@@ -50,6 +50,15 @@ bool same_modes(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+// A stopped program has handed the terminal back: the shell's screen, the cursor shown
+// in the user's own shape, the terminal's modes.
+void expect_terminal_handed_back(Terminal& t) {
+  EXPECT_FALSE(t.alternate_screen());
+  EXPECT_TRUE(t.cursor_visible());
+  EXPECT_EQ(last_cursor_shape_request(t.output()), "0");
+  EXPECT_TRUE(same_modes(t.modes(), t.modes_at_start()));
+}
+
 enum class Keypad { Normal, Application };
 
 // Everything the program changed is as it was: the screen the shell had, the cursor
@@ -218,10 +227,7 @@ TEST(SignalsE2e, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
   t.type("C:");
   t.signal(SIGTSTP);
   t.wait_stopped();
-  EXPECT_FALSE(t.alternate_screen());
-  EXPECT_TRUE(t.cursor_visible());
-  EXPECT_EQ(last_cursor_shape_request(t.output()), "0");
-  EXPECT_TRUE(same_modes(t.modes(), t.modes_at_start()));
+  expect_terminal_handed_back(t);
 
   t.signal(SIGCONT);
   EXPECT_TRUE(t.alternate_screen());
@@ -275,10 +281,7 @@ TEST(KeysE2e, CtrlZStopsTheProgramAndFgTakesItUpAgain) {
   const auto stop_and_continue = [&t] {
     t.press(Key::CtrlZ);
     t.wait_stopped();
-    EXPECT_FALSE(t.alternate_screen());
-    EXPECT_TRUE(t.cursor_visible());
-    EXPECT_EQ(last_cursor_shape_request(t.output()), "0");
-    EXPECT_TRUE(same_modes(t.modes(), t.modes_at_start()));
+    expect_terminal_handed_back(t);
     t.signal(SIGCONT);
     EXPECT_TRUE(t.alternate_screen());
   };
