@@ -6,6 +6,7 @@
 #include <string>
 
 #include "control_flow.h"
+#include "handover.h"
 #include "signals.h"
 
 namespace korvanel {
@@ -38,15 +39,23 @@ void ExecLauncher::start(std::string_view name) {
     if (!is_program(path)) continue;
     // A signal that came while "Please wait" was shown still ends this program.
     if (int s = signals::pending_termination()) throw Terminated{s};
-    console_.suspend_for_exec();
-    if (int s = signals::pending_termination()) throw Terminated{s};
+    // A program of the suite takes the screen as it stands and the keys read ahead;
+    // any other finds the terminal as the shell left it.
+    const bool handed_over =
+        handover::takes_handover(path) && handover::offer(console_.unread_input());
+    console_.hand_over(handed_over);
+    if (int s = signals::pending_termination()) {
+      if (handed_over) handover::withdraw();
+      throw Terminated{s};
+    }
     char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
     // The program starts with the signal dispositions this one found (an ignored
     // SIGXFSZ would carry over); with the terminal restored, a signal now may end us.
     signals::uninstall();
     ::execv(path.c_str(), argv);
     signals::install();
-    console_.resume();
+    if (handed_over) handover::withdraw();
+    console_.take_back();
   }
 }
 

@@ -1,5 +1,6 @@
 #include "key_decoder.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <optional>
 #include <string>
@@ -101,10 +102,11 @@ bool parameter_byte(char c) { return c >= 0x30 && c <= 0x3F; }
 bool intermediate_byte(char c) { return c >= 0x20 && c <= 0x2F; }
 bool final_byte(char c) { return c >= 0x40 && c <= 0x7E; }
 
-// Bytes so far of a sequence whose end has not come.
+// Bytes so far of a sequence whose end has not come. One that runs on is cut at the
+// longest length, wherever the bytes were split when they came.
 DecodedKey unfinished(std::string_view input, bool complete) {
   if (!complete && input.size() < kLongestSequence) return more();
-  return {unknown(), input.size()};
+  return {unknown(), std::min(input.size(), kLongestSequence)};
 }
 
 // The key of "ESC [ parameters final": modifiers (the numbers after ";") do not change
@@ -129,12 +131,15 @@ DecodedKey csi(std::string_view input, bool complete) {
     const char c = input[3];
     return {c >= 'A' && c <= 'E' ? function_key(c - 'A' + 1) : unknown(), 4};
   }
+  // What a key's sequence holds comes within its longest length: bytes past it do not
+  // change the key.
+  const std::string_view head = input.substr(0, kLongestSequence);
   size_t i = 2;
-  while (i < input.size() && parameter_byte(input[i])) ++i;
+  while (i < head.size() && parameter_byte(head[i])) ++i;
   const size_t parameters_end = i;
   // "$" ends rxvt's shifted keys, although it is an intermediate byte in the standard.
-  while (i < input.size() && intermediate_byte(input[i]) && input[i] != '$') ++i;
-  if (i == input.size()) return unfinished(input, complete);
+  while (i < head.size() && intermediate_byte(head[i]) && head[i] != '$') ++i;
+  if (i == head.size()) return unfinished(input, complete);
   const char final = input[i];
   // A byte that belongs to no sequence ends this one, and is a key of its own.
   if (!final_byte(final) && final != '$') return {unknown(), i};
@@ -142,13 +147,42 @@ DecodedKey csi(std::string_view input, bool complete) {
   return {csi_key(input.substr(2, parameters_end - 2), final), i + 1};
 }
 
+// The numeric keypad in application mode, which the suite leaves as it finds it: its
+// keys type what they show. (ESC O l is the VT220's and xterm's comma; the Linux
+// console's keypad sends it for "+" and F2 to F4 for its other operators.)
+std::optional<Key> keypad_key(char final) {
+  if (final >= 'p' && final <= 'y')
+    return Key::character(std::string(1, static_cast<char>('0' + final - 'p')));
+  switch (final) {
+    case 'M':
+      return Key::of(Kind::Enter);
+    case 'j':
+      return Key::character("*");
+    case 'k':
+      return Key::character("+");
+    case 'l':
+      return Key::character(",");
+    case 'm':
+      return Key::character("-");
+    case 'n':
+      return Key::character(".");
+    case 'o':
+      return Key::character("/");
+    case 'X':
+      return Key::character("=");
+    default:
+      return std::nullopt;
+  }
+}
+
 DecodedKey ss3(std::string_view input, bool complete) {
+  const std::string_view head = input.substr(0, kLongestSequence);
   size_t i = 2;
-  while (i < input.size() && parameter_byte(input[i])) ++i;  // old xterms' ESC O 5 P
-  if (i == input.size()) return unfinished(input, complete);
+  while (i < head.size() && parameter_byte(head[i])) ++i;  // old xterms' ESC O 5 P
+  if (i == head.size()) return unfinished(input, complete);
   const char final = input[i];
   if (!final_byte(final)) return {unknown(), i};
-  if (final == 'M') return {Key::of(Kind::Enter), i + 1};  // keypad Enter
+  if (auto key = keypad_key(final)) return {*key, i + 1};
   return {lettered_key(final).value_or(unknown()), i + 1};
 }
 

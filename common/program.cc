@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "exec_launcher.h"
+#include "handover.h"
 #include "messages.h"
 #include "screen.h"
 #include "signals.h"
@@ -102,7 +103,15 @@ CommandLine parse_command_line(int argc, char* const* argv) {
 
 int program_main(int argc, char** argv, const ProgramInfo& info) {
   const auto name = std::string(info.name);
-  switch (const CommandLine command = parse_command_line(argc, argv); command.action) {
+  // Taken before anything else, so that it reaches no program started from here.
+  const std::optional<handover::Received> handed_over = handover::receive();
+  // A program handed the screen that ends before it takes the terminal gives it back.
+  const auto give_back_screen = [&] {
+    if (handed_over) TerminalConsole::give_back_screen();
+  };
+  const CommandLine command = parse_command_line(argc, argv);
+  if (command.action != CommandLine::Action::Run) give_back_screen();
+  switch (command.action) {
     case CommandLine::Action::Help:
       return print_out(std::string(info.help)) ? 0 : output_error(info);
     case CommandLine::Action::Version:
@@ -113,6 +122,7 @@ int program_main(int argc, char** argv, const ProgramInfo& info) {
       break;
   }
   if (auto reason = TerminalConsole::unusable_reason()) {
+    give_back_screen();
     std::fprintf(stderr, "%s: %s\n", name.c_str(), reason->c_str());
     return 1;
   }
@@ -122,7 +132,7 @@ int program_main(int argc, char** argv, const ProgramInfo& info) {
   {
     std::optional<TerminalConsole> console;
     try {
-      console.emplace();
+      console.emplace(handed_over);
       auto files = make_posix_file_system();
       PathMap paths = PathMap::from_environment();
       if (console->encoding() == TextEncoding::Locale) paths.use_locale_names();
@@ -139,6 +149,7 @@ int program_main(int argc, char** argv, const ProgramInfo& info) {
     } catch (const std::exception& e) {
       failure = e.what();
     }
+    if (!console) give_back_screen();
   }  // the terminal is restored here, before anything else is said
   if (signal_number != 0) {
     ::signal(signal_number, SIG_DFL);

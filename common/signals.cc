@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 namespace korvanel::signals {
 namespace {
@@ -158,6 +160,44 @@ bool stop() {
   raise(SIGTSTP);  // the process stops here until SIGCONT
   sigaction(SIGTSTP, &ours, nullptr);
   return take_continue();
+}
+
+namespace {
+
+// The parent of a process, from /proc (-1 where it cannot be read).
+pid_t parent_of(pid_t pid) {
+  if (pid == getpid()) return getppid();
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char text[512];
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return -1;
+  text[n] = '\0';
+  // "PID (NAME) STATE PPID ...": the name may hold anything but ends at the last ')'.
+  const char* close_paren = std::strrchr(text, ')');
+  int parent = -1;
+  if (close_paren == nullptr || std::sscanf(close_paren + 1, " %*c %d", &parent) != 1) return -1;
+  return parent;
+}
+
+}  // namespace
+
+bool stop_possible() {
+  const pid_t group = getpgrp();
+  const pid_t session = getsid(0);
+  // Up through the ancestors in the process's own group, to the first outside it.
+  pid_t pid = getpid();
+  for (int depth = 0; depth < 64; ++depth) {
+    const pid_t parent = parent_of(pid);
+    if (parent < 0) return true;
+    if (parent == 0) return false;
+    const pid_t parent_group = getpgid(parent);
+    if (parent_group != group) return parent_group >= 0 && getsid(parent) == session;
+    pid = parent;
+  }
+  return false;
 }
 
 void restore_on_fault(int fd, std::string_view bytes, const termios& modes) {

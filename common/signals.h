@@ -39,6 +39,10 @@ void drain();
 // Stops the process as an unhandled SIGTSTP would, and comes back once it is continued
 // (true); at once where no shell could continue it (an orphaned process group: false).
 bool stop();
+// Whether a stop would stop the process: a process of its group has a parent in another
+// group of the same session (a shell with job control). Where it cannot be told (no
+// /proc), a stop is tried.
+bool stop_possible();
 
 // What a fatal fault writes to `fd` before the process ends (bytes that leave the
 // terminal usable) and the terminal modes it sets again. The bytes are copied; what

@@ -1,6 +1,7 @@
 #include "terminal_console.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,6 +9,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <stdexcept>
 
 #include "control_flow.h"
@@ -29,15 +32,6 @@ namespace {
 constexpr short kNormalPair = 1;
 constexpr short kReversePair = 2;
 constexpr short kBrightPair = 3;
-// How long the rest of an escape sequence may take to arrive before what came is taken
-// as it stands (a lone Esc is then the Esc key).
-constexpr int kEscapeDelayMs = 25;
-// How long an Esc key waits for a digit typed after it, the two being that function key
-// (Esc 0 = F10) on a terminal without function keys; by hand, one key after the other.
-constexpr int kEscapeDigitMs = 1000;
-// How long the rest of an escape sequence begun (Esc and "[" or "O") may take: a slow
-// line may split it, and its last bytes must never be typed as characters.
-constexpr int kSequenceRestMs = 250;
 constexpr int kCtrlL = 12;
 
 // The user's own cursor shape, whatever the terminal's description says its reset is
@@ -86,12 +80,6 @@ std::string terminal_type() {
   const bool usable = present(cursor_address) && !hard_copy && !generic_type;
   del_curterm(cur_term);
   return usable ? term : kFallbackType;
-}
-
-// The keypad (cursor keys and numeric keypad) in its normal mode. Descriptions that
-// never switch it (linux, vt220) have no string for it: the VT100's is understood by all.
-std::string keypad_off() {
-  return present(keypad_local) ? without_padding(keypad_local) : "\033[?1l\033>";
 }
 
 bool no_color_requested() {
@@ -151,6 +139,65 @@ bool representable(char32_t code) {
   return std::wcrtomb(buffer, static_cast<wchar_t>(code), &state) != static_cast<size_t>(-1);
 }
 
+void write_out(const std::string& bytes) {
+  std::fputs(bytes.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+// From the screen the suite draws on back to the shell's: the cursor to the terminal's
+// last row (where the shell goes on when there is no alternate screen), then out of the
+// alternate screen, which puts back the shell's cursor.
+std::string leave_screen_bytes() {
+  std::string bytes;
+  const int rows = terminal_size().ws_row;
+  if (present(cursor_address) && rows > 0)
+    bytes += without_padding(tiparm(cursor_address, rows - 1, 0));
+  bytes += without_padding(exit_ca_mode);
+  return bytes;
+}
+
+// The terminal's suspend character (Ctrl+Z, unless `stty susp` says otherwise) stops the
+// program as `kill -TSTP` does: the kernel sends SIGTSTP, which the key wait acts on. So
+// it takes effect once a write is complete, like the signal; Ctrl+C and Ctrl+\ stay keys.
+// A character the screens take as a key of their own stays that key.
+void use_suspend_character(const termios& found) {
+  const cc_t suspend = found.c_cc[VSUSP];
+  constexpr cc_t kScreenKeys[] = {3, 8, 10, 12, 13, 27};
+  const bool screen_key =
+      std::find(std::begin(kScreenKeys), std::end(kScreenKeys), suspend) != std::end(kScreenKeys);
+  if (!(found.c_lflag & ISIG) || suspend == _POSIX_VDISABLE || suspend >= 0x20 || screen_key) {
+    return;
+  }
+  termios modes{};
+  if (tcgetattr(STDOUT_FILENO, &modes) != 0) return;
+  modes.c_lflag |= ISIG | NOFLSH;  // NOFLSH: keys typed ahead are still there after `fg`
+  modes.c_cc[VINTR] = _POSIX_VDISABLE;
+  modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+  modes.c_cc[VSUSP] = suspend;
+  // Curses keeps the modes it sets again when the program takes the terminal back.
+  if (tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes) == 0) def_prog_mode();
+}
+
+// Curses puts the switch to the alternate screen in its output as it starts. It goes
+// nowhere: the console sends the switch itself, and only where the screen is not the
+// suite's already (a second switch would save the cursor over the shell's, and clear).
+bool discard_start_up_output() {
+  std::fflush(stdout);
+  const int terminal = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  bool discarded = false;
+  if (terminal >= 0 && sink >= 0 && dup2(sink, STDOUT_FILENO) >= 0) {
+    doupdate();
+    std::fflush(stdout);
+    discarded = dup2(terminal, STDOUT_FILENO) >= 0;
+  }
+  if (sink >= 0) close(sink);
+  if (terminal >= 0) close(terminal);
+  return discarded;
+}
+
+KeyReader::Time now() { return KeyReader::Clock::now(); }
+
 }  // namespace
 
 std::optional<std::string> TerminalConsole::unusable_reason() {
@@ -166,9 +213,10 @@ std::optional<std::string> TerminalConsole::unusable_reason() {
   return std::nullopt;
 }
 
-TerminalConsole::TerminalConsole() {
+TerminalConsole::TerminalConsole(const std::optional<handover::Received>& handed_over) {
   std::setlocale(LC_ALL, "");
   encoding_ = utf8_locale() ? TextEncoding::Utf8 : TextEncoding::Locale;
+  reader_ = KeyReader(encoding_);
   tcgetattr(STDIN_FILENO, &found_modes_);
   // Our handlers are in place before curses starts, so curses leaves SIGWINCH and
   // SIGTSTP to us and never shrinks its screen to a smaller terminal.
@@ -182,20 +230,19 @@ TerminalConsole::TerminalConsole() {
   raw();
   noecho();
   nonl();
+  use_suspend_character(found_modes_);
   // Keys are read here, not by curses: it must not cut drawing short when keys wait.
   typeahead(-1);
   // Everything is drawn in a window of rows 1 to 24: row 25 is never used, and a
   // terminal of 24 rows then shows every row drawn, also after a change of size.
   window_ = newwin(kScreenRows - 1, kScreenColumns, 0, 0);
   if (window_ == nullptr) {
-    endwin();
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &found_modes_);
+    delscreen(screen_);
     throw std::runtime_error("cannot set up the screen");
   }
   scrollok(window_, FALSE);
   mousemask(0, nullptr);
-  // The keypad in its normal mode: its digits type digits on every terminal.
-  std::fputs(keypad_off().c_str(), stdout);
-  std::fflush(stdout);
   colour_ = has_colors() && !no_color_requested();
   // The Linux console's font has no Braille and few blocks; the fallback type and every
   // description without colours stand for terminals older still.
@@ -209,11 +256,15 @@ TerminalConsole::TerminalConsole() {
   }
   set_colours(Colours::Normal);
   clear();
-  signals::restore_on_fault(STDOUT_FILENO, restore_bytes(), found_modes_);
+  // Where curses's switch could not be held back it goes out with the first drawing.
+  const bool discarded = discard_start_up_output();
+  hold_ = handed_over || !discarded ? Hold::Lent : Hold::Returned;
+  if (handed_over) reader_.add(handed_over->typeahead, now());
+  take();
 }
 
 TerminalConsole::~TerminalConsole() {
-  leave();
+  release(Hold::Returned);
   delwin(window_);
   delscreen(screen_);
 }
@@ -226,24 +277,54 @@ std::string TerminalConsole::restore_bytes() const {
   bytes += without_padding(cursor_normal);
   bytes += without_padding(exit_ca_mode);
   bytes += kUserCursorShape;
-  bytes += keypad_off();
   return bytes;
 }
 
-void TerminalConsole::leave() {
-  if (suspended_) return;
-  suspended_ = true;
-  if (!too_small_) show();
-  // Before the alternate screen is left: setting the region moves the cursor, and
-  // leaving puts the user's cursor back.
-  std::fputs(whole_scrolling_region().c_str(), stdout);
-  std::fflush(stdout);
-  curs_set(1);
-  endwin();
-  std::fputs(kUserCursorShape, stdout);
-  std::fputs(keypad_off().c_str(), stdout);
-  std::fflush(stdout);
-  signals::no_restore_on_fault();
+void TerminalConsole::take() {
+  if (hold_ == Hold::Taken) return;
+  reset_prog_mode();
+  std::string bytes;
+  if (hold_ == Hold::Returned) bytes += without_padding(enter_ca_mode);
+  // Whatever region an earlier program left, curses draws as if there were none.
+  bytes += whole_scrolling_region();
+  write_out(bytes);
+  hold_ = Hold::Taken;
+  shape_known_ = false;
+  // Draws everything afresh at the next refresh; the size may have changed meanwhile.
+  resized();
+}
+
+void TerminalConsole::release(Hold to) {
+  if (hold_ == Hold::Returned || hold_ == to) return;
+  const bool from_program = hold_ == Hold::Taken;
+  if (from_program && !too_small_) show();
+  std::string bytes;
+  if (from_program) {
+    bytes += without_padding(exit_attribute_mode);
+    // Before the alternate screen is left: setting the region moves the cursor.
+    bytes += whole_scrolling_region();
+    bytes += without_padding(cursor_normal);
+  }
+  if (to == Hold::Returned) bytes += leave_screen_bytes();
+  if (from_program) bytes += kUserCursorShape;
+  write_out(bytes);
+  if (from_program) tcsetattr(STDIN_FILENO, TCSADRAIN, &found_modes_);
+  hold_ = to;
+  if (to == Hold::Returned) signals::no_restore_on_fault();
+}
+
+void TerminalConsole::hand_over(bool keep_screen) {
+  release(keep_screen ? Hold::Lent : Hold::Returned);
+}
+
+void TerminalConsole::take_back() { take(); }
+
+void TerminalConsole::give_back_screen() {
+  const std::string type = terminal_type();
+  int error = 0;
+  if (setupterm(type.c_str(), STDOUT_FILENO, &error) != OK) return;
+  write_out(leave_screen_bytes());
+  del_curterm(cur_term);
 }
 
 int TerminalConsole::attributes(Colours colours) const {
@@ -345,97 +426,95 @@ void TerminalConsole::show() {
   wrefresh(window_);
 }
 
-// Reads what the terminal sent into `pending_`, waiting up to `timeout_ms` for it, or
-// (-1) until it comes or a signal wakes the wait. Returns whether bytes came.
+// Waits up to `timeout_ms` (-1: for as long as it takes) for bytes from the terminal or
+// a signal; returns whether bytes came (they are then the reader's). A signal's flag is
+// looked at by the caller before it waits again.
 bool TerminalConsole::read_input(int timeout_ms) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  const bool until_woken = timeout_ms < 0;
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
-  const nfds_t count = until_woken && signals::wake_fd() >= 0 ? 2 : 1;
-  for (;;) {
-    int wait_ms = -1;
-    if (!until_woken) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      wait_ms = static_cast<int>(std::max<long long>(left, 0));
-    }
-    const int n = poll(fds, count, wait_ms);
-    if (n < 0) {
-      if (errno != EINTR) throw std::runtime_error("cannot read the keyboard");
-      if (until_woken) return false;  // the signal's flag is looked at before waiting again
-      continue;
-    }
-    if (n == 0) return false;
-    if (fds[0].revents != 0) {
-      char buffer[256];
-      const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-      if (got > 0) {
-        pending_.append(buffer, static_cast<size_t>(got));
-        return true;
-      }
-      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      throw Terminated{SIGHUP};  // the terminal is gone
-    }
-    if (count == 2 && (fds[1].revents & POLLIN)) {
-      signals::drain();
-      return false;
-    }
+  const int n = poll(fds, signals::wake_fd() >= 0 ? 2 : 1, timeout_ms);
+  if (n < 0) {
+    if (errno == EINTR) return false;
+    throw std::runtime_error("cannot read the keyboard");
   }
+  if (n == 0) return false;
+  if (fds[0].revents != 0) {
+    char buffer[256];
+    const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got > 0) {
+      reader_.add(std::string_view(buffer, static_cast<size_t>(got)), now());
+      return true;
+    }
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    throw Terminated{SIGHUP};  // the terminal is gone
+  }
+  if (fds[1].revents & POLLIN) signals::drain();
+  return false;
 }
 
 std::optional<Key> TerminalConsole::next_key(bool wait) {
   for (;;) {
-    if (int s = signals::pending_termination()) throw Terminated{s};
-    if (signals::take_stop()) {
-      leave();
-      stop_until_foreground(true);
+    act_on_signals();
+    bring_screen_up_to_date();
+    const KeyReader::Answer answer = reader_.next(now());
+    if (answer.key) {
+      if (auto key = screen_key(std::move(*answer.key))) return key;
+      continue;
     }
-    // Continued after a stop it could not see (SIGSTOP): in the background it would draw
-    // over the shell, so it stops again until it is brought back; else it draws anew.
-    if (signals::take_continue()) {
-      if (in_foreground()) {
-        resized();
-      } else {
-        leave();  // a background process stops here at once (SIGTTOU), until `fg`
-        stop_until_foreground(false);
-      }
+    if (!wait) {
+      if (read_input(0)) continue;
+      return std::nullopt;  // an Esc, or a sequence begun, is decided at a later look
     }
-    if (signals::take_resize()) resized();
-    if (too_small_) {
-      // Counts the window as drawn, so that reading a key does not draw it over the notice.
-      wnoutrefresh(window_);
-    } else {
-      show();
-    }
-    if (!pending_.empty()) {
-      DecodedKey decoded = decode_key(pending_, false, encoding_);
-      if (decoded.length == 0) {
-        const bool lone_escape = pending_ == "\x1b";
-        if (read_input(lone_escape ? kEscapeDelayMs : kSequenceRestMs)) continue;  // again
-        if (!lone_escape) {
-          decoded = decode_key(pending_, true, encoding_);
-        } else if (read_input(kEscapeDigitMs) && pending_[1] >= '0' && pending_[1] <= '9') {
-          // A lone Esc and a digit typed after it: that function key.
-          decoded = decode_key(pending_.substr(0, 2), true, encoding_);
-        } else {
-          // Anything else after a lone Esc is a key of its own, never the rest of an
-          // escape sequence.
-          decoded = decode_key(pending_.substr(0, 1), true, encoding_);
-        }
-      }
-      pending_.erase(0, decoded.length);
-      // Ctrl+L is no key: the screen is drawn again as it stands.
-      if (decoded.key.is_other(kCtrlL)) {
-        repaint();
-        continue;
-      }
-      // Keys typed on a screen that cannot be seen would act unseen; Ctrl+C still ends.
-      if (too_small_ && !decoded.key.is(Key::Kind::CtrlC)) continue;
-      return decoded.key;
-    }
-    if (!read_input(wait ? -1 : 0) && !wait) return std::nullopt;
+    read_input(answer.wait ? static_cast<int>(answer.wait->count()) : -1);
   }
+}
+
+// A termination ends the program; a stop hands the terminal back until `fg`; a change
+// of size, or a continue after a stop not seen, draws the screen anew.
+void TerminalConsole::act_on_signals() {
+  if (int s = signals::pending_termination()) throw Terminated{s};
+  // Where nothing could continue it, the terminal is not handed back for a stop.
+  if (signals::take_stop() && signals::stop_possible()) stop(true);
+  // Continued after a stop it could not see (SIGSTOP): in the background it would draw
+  // over the shell, so it stops again until it is brought back; else it draws anew.
+  if (signals::take_continue()) {
+    if (in_foreground()) {
+      resized();
+    } else {
+      stop(false);
+    }
+  }
+  if (signals::take_resize()) resized();
+}
+
+void TerminalConsole::stop(bool stop_first) {
+  release(Hold::Returned);  // in the background this stops at once (SIGTTOU), until `fg`
+  // A program continued in the background (`bg`) stops again: it cannot use the terminal.
+  if (stop_first || !in_foreground()) {
+    while (signals::stop() && !in_foreground()) {
+    }
+  }
+  take();
+}
+
+void TerminalConsole::bring_screen_up_to_date() {
+  if (too_small_) {
+    // Counts the window as drawn, so that reading a key does not draw it over the notice.
+    wnoutrefresh(window_);
+  } else {
+    show();
+  }
+}
+
+// The key as the screens get it, or nothing for a key the console deals with itself.
+std::optional<Key> TerminalConsole::screen_key(Key key) {
+  // Ctrl+L is no key: the screen is drawn again as it stands.
+  if (key.is_other(kCtrlL)) {
+    repaint();
+    return std::nullopt;
+  }
+  // Keys typed on a screen that cannot be seen would act unseen; Ctrl+C still ends.
+  if (too_small_ && !key.is(Key::Kind::CtrlC)) return std::nullopt;
+  return key;
 }
 
 int TerminalConsole::key_descriptor() const { return STDIN_FILENO; }
@@ -443,7 +522,7 @@ int TerminalConsole::key_descriptor() const { return STDIN_FILENO; }
 void TerminalConsole::look_for_ctrl_c() {
   read_input(0);
   // Ctrl+C is byte 3 in raw mode, which no escape sequence or character holds.
-  if (pending_.find('\x03') != std::string::npos) throw CtrlCPressed{};
+  if (reader_.unread().find('\x03') != std::string_view::npos) throw CtrlCPressed{};
 }
 
 void TerminalConsole::resized() {
@@ -475,31 +554,9 @@ void TerminalConsole::repaint() {
   }
 }
 
-void TerminalConsole::stop_until_foreground(bool stop_first) {
-  // A program continued in the background (`bg`) stops again: it cannot use the terminal.
-  if (stop_first || !in_foreground()) {
-    while (signals::stop() && !in_foreground()) {
-    }
-  }
-  resume();
-}
-
 bool TerminalConsole::in_foreground() {
   const pid_t owner = tcgetpgrp(STDIN_FILENO);
   return owner < 0 || owner == getpgrp();
-}
-
-void TerminalConsole::suspend_for_exec() { leave(); }
-
-void TerminalConsole::resume() {
-  suspended_ = false;
-  signals::restore_on_fault(STDOUT_FILENO, restore_bytes(), found_modes_);
-  // The refresh takes the terminal back (its modes, the alternate screen) and draws the
-  // screen again whole; the size may have changed meanwhile.
-  clearok(curscr, TRUE);
-  shape_known_ = false;
-  show();
-  resized();
 }
 
 }  // namespace korvanel

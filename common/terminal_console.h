@@ -4,9 +4,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console.h"
+#include "handover.h"
+#include "key.h"
 #include "key_decoder.h"
+#include "key_reader.h"
 
 typedef struct _win_st WINDOW;
 typedef struct screen SCREEN;
@@ -14,13 +18,20 @@ typedef struct screen SCREEN;
 namespace korvanel {
 
 // The console on a real terminal: drawing through ncursesw, keys read from the terminal
-// and decoded here (key_decoder.h). The only code that includes curses.
+// and decoded here (key_reader.h). The only code that includes curses.
+//
+// Curses only draws: the terminal's modes, the alternate screen and the cursor's shape
+// are set and put back here, so that a program of the suite can hand the screen to the
+// next one as it stands. The keypad's modes are never changed (the keys are read in
+// either mode), so they stay as the user had them.
 class TerminalConsole : public Console {
  public:
   // Why standard input and output cannot carry the suite's screens, or nothing.
   static std::optional<std::string> unusable_reason();
 
-  TerminalConsole();
+  // `handed_over`: what the program before this one handed over; the screen is then
+  // taken as it stands, and the keys it had read come first.
+  explicit TerminalConsole(const std::optional<handover::Received>& handed_over = std::nullopt);
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
@@ -34,13 +45,21 @@ class TerminalConsole : public Console {
   void update() override { show(); }
   bool fine_characters() const override { return fine_characters_; }
 
-  // Hands the terminal in its normal state (as at the end of the program) to a program
-  // about to replace this one; `resume` takes it back if that start failed.
   // How the terminal's characters are read: UTF-8, or the locale's own character set.
   TextEncoding encoding() const { return encoding_; }
 
-  void suspend_for_exec();
-  void resume();
+  // Hands the terminal to a program about to replace this one, in its normal modes with
+  // the cursor shown: `keep_screen` leaves the screen as it stands (for a program of the
+  // suite, which takes it so), else the shell's screen is back. `take_back` takes it
+  // again if that start failed.
+  void hand_over(bool keep_screen);
+  void take_back();
+  // The bytes from the terminal not taken as keys yet.
+  std::string_view unread_input() const { return reader_.unread(); }
+
+  // For a program that was handed the screen and ends before it takes the terminal:
+  // the shell's screen back.
+  static void give_back_screen();
 
   int key_descriptor() const override;
   void look_for_ctrl_c() override;
@@ -51,14 +70,22 @@ class TerminalConsole : public Console {
   int cursor_column() const override;
 
  private:
+  // Who has the terminal: this program (its modes, its screen), the next program with
+  // the screen left as it stands, or the shell.
+  enum class Hold { Taken, Lent, Returned };
+
+  void release(Hold to);
+  void take();
+  void act_on_signals();
+  void stop(bool stop_first);
+  void bring_screen_up_to_date();
+  std::optional<Key> screen_key(Key key);
+  bool read_input(int timeout_ms);
   int attributes(Colours colours) const;
   void show();
-  void leave();
   void resized();
   void repaint();
   void send_cursor_shape(CursorShape shape);
-  bool read_input(int timeout_ms);
-  void stop_until_foreground(bool stop_first);
   static bool in_foreground();
   std::string restore_bytes() const;
 
@@ -68,9 +95,9 @@ class TerminalConsole : public Console {
   bool colour_ = false;    // colour pairs, or attributes only (no colours, or NO_COLOR)
   TextEncoding encoding_ = TextEncoding::Utf8;
   bool fine_characters_ = false;
-  std::string pending_;  // bytes from the terminal not yet taken as keys
+  KeyReader reader_;
   bool too_small_ = false;
-  bool suspended_ = false;  // the terminal has been handed back (endwin)
+  Hold hold_ = Hold::Returned;
   Colours colours_ = Colours::Normal;
   CursorShape wanted_shape_ = CursorShape::Typing;
   CursorShape shown_shape_ = CursorShape::Hidden;

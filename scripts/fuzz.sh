@@ -11,11 +11,12 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 keep=0
 [ "${1:-}" = "--keep" ] && keep=1
-targets=(number data_reader screens)
-declare -A max_len=([number]=1024 [data_reader]=4096 [screens]=2048)
-# Key sequences that only go through the same screens more often count as new inputs
-# by their hit counts: the screens' corpus keeps one input per edge reached.
-declare -A merge_counters=([number]=1 [data_reader]=1 [screens]=0)
+targets=(number data_reader screens keys)
+declare -A max_len=([number]=1024 [data_reader]=4096 [screens]=2048 [keys]=512)
+# Key sequences that only go through the same screens (or the same decoder paths) more
+# often count as new inputs by their hit counts: the screens' and the keys' corpora keep
+# one input per edge reached.
+declare -A merge_counters=([number]=1 [data_reader]=1 [screens]=0 [keys]=0)
 build=build-fuzz
 
 scripts/install-deps.sh --fuzz

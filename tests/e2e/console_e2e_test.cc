@@ -50,16 +50,29 @@ bool same_modes(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+// A stopped program has handed the terminal back: the shell's screen, the cursor shown
+// in the user's own shape, the terminal's modes.
+void expect_terminal_handed_back(Terminal& t) {
+  EXPECT_FALSE(t.alternate_screen());
+  EXPECT_TRUE(t.cursor_visible());
+  EXPECT_EQ(last_cursor_shape_request(t.output()), "0");
+  EXPECT_TRUE(same_modes(t.modes(), t.modes_at_start()));
+}
+
+enum class Keypad { Normal, Application };
+
 // Everything the program changed is as it was: the screen the shell had, the cursor
-// shown in the user's own shape, the keypad in its normal mode, the terminal's modes.
-void expect_terminal_as_found(Terminal& t) {
+// shown in the user's own shape, the terminal's modes; and the keypad's modes, which it
+// never changes, as they were before it started.
+void expect_terminal_as_found(Terminal& t, Keypad keypad = Keypad::Normal) {
   EXPECT_FALSE(t.alternate_screen());
   EXPECT_TRUE(t.cursor_visible());
   EXPECT_EQ(last_cursor_shape_request(t.output()), "0");
   EXPECT_EQ(t.cursor_shape(), CursorShape::Block);
   EXPECT_TRUE(t.cursor_blinking());
-  EXPECT_EQ(t.key_bytes(Key::End), "\033[F");
-  EXPECT_NE(t.key_bytes(Key::KeypadEnter), "\033OM");
+  const bool application = keypad == Keypad::Application;
+  EXPECT_EQ(t.key_bytes(Key::End), application ? "\033OF" : "\033[F");
+  EXPECT_EQ(t.key_bytes(Key::KeypadEnter) == "\033OM", application);
   EXPECT_TRUE(same_modes(t.modes(), t.modes_at_start()));
 }
 
@@ -122,7 +135,7 @@ TEST_P(TerminalTypes, StartAndEveryWayOutLeaveTheTerminalAsFound) {
       t.press(Key::Enter);
     }
     EXPECT_EQ(t.wait_exit(), way.status);
-    expect_terminal_as_found(t);
+    expect_terminal_as_found(t, Keypad::Application);
     for (int r = 1; r <= 39; ++r) EXPECT_EQ(t.row(r), padded(std::to_string(r + 21))) << r;
     EXPECT_EQ(t.row(40), padded(""));
     EXPECT_EQ(t.cursor_row(), 40);
@@ -181,7 +194,7 @@ TEST(SignalsE2e, EverySignalThatWouldEndTheProgramRestoresTheTerminalFirst) {
     ASSERT_TRUE(t.alternate_screen());
     t.signal(s);
     EXPECT_EQ(t.wait_exit(), 128 + s);
-    expect_terminal_as_found(t);
+    expect_terminal_as_found(t, Keypad::Application);
   }
 }
 
@@ -202,7 +215,7 @@ TEST(SignalsE2e, AFatalFaultLeavesTheTerminalUsable) {
     ASSERT_TRUE(t.alternate_screen());
     t.signal(s);
     EXPECT_EQ(t.wait_exit(), 128 + s);
-    expect_terminal_as_found(t);
+    expect_terminal_as_found(t, Keypad::Application);
   }
 }
 
@@ -214,10 +227,7 @@ TEST(SignalsE2e, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
   t.type("C:");
   t.signal(SIGTSTP);
   t.wait_stopped();
-  EXPECT_FALSE(t.alternate_screen());
-  EXPECT_TRUE(t.cursor_visible());
-  EXPECT_EQ(last_cursor_shape_request(t.output()), "0");
-  EXPECT_TRUE(same_modes(t.modes(), t.modes_at_start()));
+  expect_terminal_handed_back(t);
 
   t.signal(SIGCONT);
   EXPECT_TRUE(t.alternate_screen());
@@ -259,6 +269,80 @@ TEST(SignalsE2e, AFileSizeLimitReachedByARewriteGivesTheDiskErrorBox) {
   EXPECT_EQ(std::distance(fs::directory_iterator(data.parent_path()), fs::directory_iterator()), 1);
   t.press(Key::Enter);
   EXPECT_EQ(t.screen(), kMenuScreen);
+}
+
+// Ctrl+Z stops the program as `kill -TSTP` does, from a typing screen and from a key
+// wait alike, and `fg` (the shell continuing it) takes it up again as it was: no key
+// position taken, no box dismissed.
+TEST(KeysE2e, CtrlZStopsTheProgramAndFgTakesItUpAgain) {
+  testing::TempDir dir;
+  Terminal t(
+      {.program = korvanel_with_programs(dir, {}), .directory = dir.path(), .job_control = true});
+  const auto stop_and_continue = [&t] {
+    t.press(Key::CtrlZ);
+    t.wait_stopped();
+    expect_terminal_handed_back(t);
+    t.signal(SIGCONT);
+    EXPECT_TRUE(t.alternate_screen());
+  };
+  t.type("a");
+  t.press(Key::Enter);
+  t.type("C:");
+  stop_and_continue();
+  EXPECT_EQ(t.row(1).substr(0, 11), "ADD TO FILE");
+  EXPECT_EQ(t.cursor_shape(), CursorShape::Underline);
+  // 2 of the field's 26 positions are used: 24 more fill it.
+  t.type("\\DATA" + std::string(18, 'Y'));
+  EXPECT_EQ(t.cursor_shape(), CursorShape::Underline);
+  t.type("Y");
+  EXPECT_EQ(t.row(5).substr(21, 26), "C:\\DATA" + std::string(19, 'Y'));
+  EXPECT_EQ(t.cursor_shape(), CursorShape::Block);
+
+  t.press(Key::End);
+  t.type("v");
+  t.press(Key::Enter);
+  ASSERT_NE(t.row(11).find("PROGRAM NOT AVAILABLE !"), std::string::npos) << t.screen();
+  stop_and_continue();
+  EXPECT_NE(t.row(11).find("PROGRAM NOT AVAILABLE !"), std::string::npos) << t.screen();
+  t.press(Key::Enter);
+  EXPECT_EQ(t.screen(), kMenuScreen);
+  t.press(Key::CtrlC);
+  EXPECT_EQ(t.wait_exit(), 0);
+  expect_terminal_as_found(t);
+}
+
+// Where no shell could continue it (here the program leads a session of its own), a stop
+// would not stop it: Ctrl+Z then leaves the screen as it is, and is no key either.
+TEST(KeysE2e, CtrlZWhereNothingCouldContinueTheProgramChangesNothing) {
+  testing::TempDir dir;
+  Terminal t({.program = korvanel_with_programs(dir, {}), .directory = dir.path()});
+  t.type("v");
+  t.press(Key::Enter);
+  const std::string box = t.screen();
+  const size_t written = t.output().size();
+  t.press(Key::CtrlZ);
+  EXPECT_EQ(t.screen(), box);
+  EXPECT_TRUE(t.alternate_screen());
+  EXPECT_EQ(t.output().find("\033[?1049l", written), std::string::npos);
+  t.press(Key::Enter);
+  EXPECT_EQ(t.screen(), kMenuScreen);
+}
+
+// The keypad's modes are the user's: its keys type what they show in either mode, and
+// the mode is as it was after the program.
+TEST(KeysE2e, TheKeypadTypesWhatItShowsInEitherModeAndIsLeftAsFound) {
+  for (const auto& [earlier, keypad] :
+       {std::pair{"", Keypad::Normal}, std::pair{kKeypadApplicationMode, Keypad::Application}}) {
+    SCOPED_TRACE(keypad == Keypad::Normal ? "normal" : "application");
+    testing::TempDir dir;
+    Terminal t(
+        {.program = built_program("korvanel"), .directory = dir.path(), .earlier_output = earlier});
+    for (Key key : {Key::KeypadMinus, Key::Keypad1, Key::KeypadPoint, Key::Keypad2}) t.press(key);
+    EXPECT_EQ(t.row(22), padded("Enter Selection: -1.2"));
+    t.press(Key::CtrlC);
+    EXPECT_EQ(t.wait_exit(), 0);
+    expect_terminal_as_found(t, keypad);
+  }
 }
 
 TEST(KeysE2e, EveryFormOfEndGivesUpTheRecordRangeAndDeletesNothing) {

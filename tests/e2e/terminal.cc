@@ -574,6 +574,21 @@ void Terminal::generate(Key key) {
     case Key::CtrlC:
       vterm_keyboard_unichar(vt_, 'c', VTERM_MOD_CTRL);
       break;
+    case Key::CtrlZ:
+      vterm_keyboard_unichar(vt_, 'z', VTERM_MOD_CTRL);
+      break;
+    case Key::Keypad1:
+      vterm_keyboard_key(vt_, VTERM_KEY_KP_1, VTERM_MOD_NONE);
+      break;
+    case Key::Keypad2:
+      vterm_keyboard_key(vt_, VTERM_KEY_KP_2, VTERM_MOD_NONE);
+      break;
+    case Key::KeypadMinus:
+      vterm_keyboard_key(vt_, VTERM_KEY_KP_MINUS, VTERM_MOD_NONE);
+      break;
+    case Key::KeypadPoint:
+      vterm_keyboard_key(vt_, VTERM_KEY_KP_PERIOD, VTERM_MOD_NONE);
+      break;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "key_text.h"
 #include "utf8.h"
 
 namespace korvanel {
@@ -13,53 +14,8 @@ namespace {
 
 using Kind = Key::Kind;
 namespace code = key_code;
-
-std::string describe(const Key& key) {
-  switch (key.kind) {
-    case Kind::Text:
-      return "text \"" + key.text + "\"";
-    case Kind::Enter:
-      return "Enter";
-    case Kind::F10:
-      return "F10";
-    case Kind::End:
-      return "End";
-    case Kind::Home:
-      return "Home";
-    case Kind::PgUp:
-      return "PgUp";
-    case Kind::PgDn:
-      return "PgDn";
-    case Kind::Ins:
-      return "Ins";
-    case Kind::Del:
-      return "Del";
-    case Kind::Backspace:
-      return "Backspace";
-    case Kind::CtrlC:
-      return "Ctrl+C";
-    case Kind::Other:
-      return "other " + std::to_string(key.code);
-  }
-  return "?";
-}
-
-std::string printable(std::string_view bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c == 0x1B) {
-      out += "ESC ";
-    } else if (c < 0x20 || c >= 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X ", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-      out += ' ';
-    }
-  }
-  return out;
-}
+using testing::describe;
+using testing::printable;
 
 struct Case {
   std::string bytes;
@@ -175,7 +131,7 @@ TEST(KeyDecoder, ArrowsAndOtherSequencesAreOneKeyWithoutACharacter) {
           other("\x1b[[Z", code::kUnknownSequence),
           other("\x1b[27;5;13~", code::kUnknownSequence),
           other("\x1b[2 q", code::kUnknownSequence),
-          other("\x1bOx", code::kUnknownSequence),
+          other("\x1bOz", code::kUnknownSequence),
           other("\x1b[u", code::kUnknownSequence),
           other("\x1b[~", code::kUnknownSequence),
           // A byte that belongs to no sequence ends it and stays for the next key.
@@ -188,6 +144,24 @@ TEST(KeyDecoder, ArrowsAndOtherSequencesAreOneKeyWithoutACharacter) {
           first("\x1b[[Ax", Key::other(code::function(1)), 4),
       },
       false, TextEncoding::Utf8);
+}
+
+// The keypad in application mode (as another program may have left it, and the suite
+// leaves it): its keys type what they show.
+TEST(KeyDecoder, TheKeypadInApplicationModeTypesWhatItsKeysShow) {
+  std::vector<Case> table;
+  for (char digit = '0'; digit <= '9'; ++digit) {
+    table.push_back(key(std::string("\x1bO") + static_cast<char>('p' + digit - '0'),
+                        Key::character(std::string(1, digit))));
+  }
+  for (const auto& [final, shown] :
+       {std::pair{'j', "*"}, std::pair{'k', "+"}, std::pair{'l', ","}, std::pair{'m', "-"},
+        std::pair{'n', "."}, std::pair{'o', "/"}, std::pair{'X', "="}}) {
+    table.push_back(key(std::string("\x1bO") + final, Key::character(shown)));
+  }
+  table.push_back(key("\x1bO2p", Key::character("0")));  // with Shift, from old xterms
+  table.push_back(key("\x1bOM", Kind::Enter));
+  expect_table(table, false, TextEncoding::Utf8);
 }
 
 TEST(KeyDecoder, EscAndADigitIsThatFunctionKeyAndEscBeforeAnythingElseIsEsc) {
@@ -232,9 +206,15 @@ TEST(KeyDecoder, AnUnfinishedSequenceWaitsForMoreUntilNoMoreIsComing) {
   }
   expect_table(waiting, false, TextEncoding::Utf8);
   expect_table(decided, true, TextEncoding::Utf8);
-  // A sequence that never ends is not waited on for ever.
-  expect_table({other("\x1b[" + std::string(40, '1'), code::kUnknownSequence)}, false,
-               TextEncoding::Utf8);
+  // A sequence that never ends is not waited on for ever: it is cut at its 32nd byte,
+  // however the bytes were split when they came.
+  for (bool complete : {false, true}) {
+    expect_table(
+        {first("\x1b[" + std::string(40, '1'), Key::other(code::kUnknownSequence), 32),
+         first("\x1b[" + std::string(40, '1') + "~", Key::other(code::kUnknownSequence), 32),
+         first("\x1bO" + std::string(40, '1') + "P", Key::other(code::kUnknownSequence), 32)},
+        complete, TextEncoding::Utf8);
+  }
 }
 
 TEST(KeyDecoder, ControlCharacters) {

@@ -53,6 +53,34 @@ TEST(Signals, TheFirstEndingSignalIsTheOneActedOn) {
   EXPECT_EQ(status, 0);
 }
 
+// Only where a shell with job control could continue it does a stop stop the process;
+// elsewhere (an orphaned process group) the kernel discards it, and the terminal need not
+// be handed back for it.
+TEST(Signals, AStopIsPossibleOnlyWhereAShellCouldContinueIt) {
+  struct Case {
+    const char* what;
+    bool own_session;    // the child starts a session of its own
+    bool in_grandchild;  // asked by a child of that child, in its group
+    bool possible;
+  };
+  for (const Case& c : {Case{"a job of its own", false, false, true},
+                        Case{"a job's second process", false, true, true},
+                        Case{"a session of its own", true, false, false},
+                        Case{"a session's second process", true, true, false}}) {
+    SCOPED_TRACE(c.what);
+    const int status = in_child([&c] {
+      if (c.own_session ? ::setsid() < 0 : ::setpgid(0, 0) != 0) return 2;
+      if (!c.in_grandchild) return signals::stop_possible() ? 1 : 0;
+      const pid_t pid = ::fork();
+      if (pid == 0) ::_exit(signals::stop_possible() ? 1 : 0);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
+    });
+    EXPECT_EQ(status, c.possible ? 1 : 0);
+  }
+}
+
 // A file to write in a child, removed at the end of the test.
 class TempFile {
  public:
