@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "control_flow.h"
+#include "screen_text.h"
 #include "utf8.h"
 
 namespace korvanel {
@@ -11,7 +12,7 @@ void Console::print_line(std::string_view text) {
   // Worked out from where the text starts: a terminal moves its cursor on by itself
   // after the 80th column, the in-memory grid only at the next character.
   const int row = cursor_row();
-  const int last = cursor_column() - 1 + utf8::length(text) - 1;
+  const int last = cursor_column() - 1 + screen_text::width(text) - 1;
   print(text);
   place(row + (last > 0 ? last / kScreenColumns : 0) + 1, 1);
 }
@@ -39,20 +40,20 @@ std::string Console::read_line(int limit) {
   const int start = cursor_column();
   // The reply and the cursor after it stay on the row: what does not fit is not taken.
   limit = std::max(0, std::min(limit, kScreenColumns - start));
+  // Counted in columns: a wide character takes two.
   std::string line;
-  int length = 0;
   for (;;) {
     Key key = wait_key();
+    const int columns = screen_text::width(line);
     if (key.is(Key::Kind::Enter)) return line;
-    if (key.is(Key::Kind::Backspace) && length > 0) {
+    if (key.is(Key::Kind::Backspace) && !line.empty()) {
       utf8::pop_back(line);
-      --length;
-      place(row, start + length);
-      print(" ");
-      place(row, start + length);
-    } else if (key.is(Key::Kind::Text) && length < limit) {
+      const int left = screen_text::width(line);
+      place(row, start + left);
+      print(std::string(static_cast<size_t>(columns - left), ' '));
+      place(row, start + left);
+    } else if (key.is(Key::Kind::Text) && columns + screen_text::width(key.text) <= limit) {
       line += key.text;
-      ++length;
       print(key.text);
     }
   }

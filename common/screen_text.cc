@@ -1,5 +1,7 @@
 #include "screen_text.h"
 
+#include <wchar.h>
+
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -29,6 +31,28 @@ bool unshowable(char32_t code) {
       std::upper_bound(std::begin(kInvisible), std::end(kInvisible), code,
                        [](char32_t c, const auto& range) { return c < range.first; });
   return after != std::begin(kInvisible) && code <= std::prev(after)->second;
+}
+
+int columns_of(char32_t code) {
+  if (unshowable(code)) return 1;
+  const int w = ::wcwidth(static_cast<wchar_t>(code));
+  return w < 0 ? 1 : w;
+}
+
+int width(std::string_view text) {
+  int total = 0;
+  for_each_run(text, [&](const Run& run) {
+    if (run.marker) {
+      ++total;
+      return;
+    }
+    for (std::size_t i = 0; i < run.text.size();) {
+      char32_t code = 0;
+      i += utf8::decode(run.text, i, code);
+      total += columns_of(code);
+    }
+  });
+  return total;
 }
 
 std::size_t showable_run(std::string_view text, std::size_t pos, std::size_t& marker_size) {

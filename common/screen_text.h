@@ -14,6 +14,13 @@ namespace korvanel::screen_text {
 // rest of the default-ignorable code points (fillers, variation selectors, tags).
 bool unshowable(char32_t code);
 
+// The columns a character takes on the screen, in the locale's character type: 2 for a
+// wide one (CJK), 0 for one that combines with the one before, 1 for the rest and for
+// the marker.
+int columns_of(char32_t code);
+// The columns a text takes on the screen, markers included.
+int width(std::string_view text);
+
 // A run of a text as a screen shows it: characters shown as themselves, or the marker of
 // one character (or of one byte that is no UTF-8).
 struct Run {

@@ -28,6 +28,8 @@ class FileNameField : public Field {
   static constexpr int kNameKeys = 8;
   static constexpr int kExtensionKeys = 3;
 
+  bool extension_full() const;
+
   int row_, column_;
   std::string name_;
   std::string extension_;

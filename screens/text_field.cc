@@ -1,5 +1,7 @@
 #include "text_field.h"
 
+#include "screen_text.h"
+
 namespace korvanel {
 
 TextField::TextField(int row, int column, int cells, Blank blank)
@@ -7,17 +9,27 @@ TextField::TextField(int row, int column, int cells, Blank blank)
 
 void TextField::begin_visit() { keys_taken_ = 0; }
 
+bool TextField::full() const {
+  return keys_taken_ >= cells_ || (keys_taken_ > 0 && screen_text::width(text_) >= cells_);
+}
+
 CursorPlace TextField::cursor() const {
-  if (keys_taken_ >= cells_) return {row_, column_ + cells_, CursorShape::Block};
+  if (full()) return {row_, column_ + cells_, CursorShape::Block};
   return {row_, column_ + cells_ - 1, CursorShape::Typing};
 }
 
 void TextField::take(Console& console, const Key& key) {
-  if (keys_taken_ >= cells_) return;
-  if (keys_taken_ == 0) text_.clear();
-  if (key.is(Key::Kind::Text)) {
-    text_ += (key.text == " " && blank_ == Blank::AsZero) ? "0" : key.text;
+  if (full()) return;
+  std::string added;
+  if (key.is(Key::Kind::Text)) added = (key.text == " " && blank_ == Blank::AsZero) ? "0" : key.text;
+  // The field holds what fits in its cells: a wide character that would not is refused.
+  const int used = keys_taken_ == 0 ? 0 : screen_text::width(text_);
+  if (used + screen_text::width(added) > cells_) {
+    console.beep();
+    return;
   }
+  if (keys_taken_ == 0) text_.clear();
+  text_ += added;
   ++keys_taken_;
   show_in_field(console, row_, column_, std::string(cells_, ' '));
   show_in_field(console, row_, column_, text_);

@@ -10,6 +10,8 @@ namespace korvanel {
 // A field of free text typed from its first cell: the Drive and Directory field (26
 // cells, a blank taken as "0") and the name text fields of Add To (10 cells, a blank
 // stays a blank). A key that gives no character uses a key position and adds nothing.
+// The field takes as many keys as it has cells, and as many characters as fit in them: a
+// wide character takes two cells, and one that would not fit is refused with a beep.
 class TextField : public Field {
  public:
   enum class Blank { AsZero, AsBlank };
@@ -23,6 +25,8 @@ class TextField : public Field {
   void clear(Console& console) override;
 
  private:
+  bool full() const;
+
   int row_, column_, cells_;
   Blank blank_;
   std::string text_;

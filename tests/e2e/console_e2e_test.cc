@@ -585,5 +585,25 @@ TEST(TextE2e, FormatCharactersAreShownAsAMarkerAndKeptInTheName) {
   }
 }
 
+// Twenty wide characters typed into the 26 cells of Drive and Directory: thirteen fill
+// it, the hint beside it stays whole, and Del blanks every cell the field used.
+TEST(TextE2e, AFieldHoldsTheWideCharactersThatFitItsCells) {
+  testing::TempDir dir;
+  Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
+  t.type("a");
+  t.press(Key::Enter);
+  std::string twenty;
+  for (int i = 0; i < 20; ++i) twenty += "中";
+  t.type(twenty);
+  std::string thirteen;  // as the rows are read: a wide character, then its second cell
+  for (int i = 0; i < 13; ++i) thirteen += "中 ";
+  EXPECT_EQ(t.row(5), "Drive and Directory: " + thirteen + "  (ex: C:\\DATA)" +
+                          std::string(18, ' '));
+  EXPECT_EQ(t.cursor_column(), 48);  // full: the block right of the field
+  t.press(Key::Del);
+  EXPECT_EQ(t.row(5), padded("Drive and Directory: " + std::string(26, ' ') + "  (ex: C:\\DATA)"));
+  EXPECT_EQ(cells_not_in(t, 0, 7, 5, 5, 22, 47), "");
+}
+
 }  // namespace
 }  // namespace korvanel::e2e

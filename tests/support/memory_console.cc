@@ -19,21 +19,31 @@ void MemoryConsole::place(int row, int column) {
 }
 
 void MemoryConsole::print(std::string_view text) {
-  const auto put = [&](std::string ch, Colours colours) {
-    if (column_ > kScreenColumns) {  // autowrap, never scrolling
+  // A wide character takes its cell and the next, which holds nothing of its own; a
+  // character of no width joins the one before it.
+  const auto put = [&](std::string ch, Colours colours, int columns) {
+    if (columns == 0) {
+      if (column_ > 1 && row_ >= 1 && row_ <= kScreenRows && column_ - 1 <= kScreenColumns) {
+        grid_[row_ - 1][column_ - 2].ch += ch;
+      }
+      return;
+    }
+    if (column_ + columns - 1 > kScreenColumns) {  // autowrap, never scrolling
       column_ = 1;
       ++row_;
     }
     if (row_ >= 1 && row_ <= kScreenRows && column_ >= 1) {
       grid_[row_ - 1][column_ - 1] = Cell{std::move(ch), colours};
+      if (columns == 2) grid_[row_ - 1][column_] = Cell{"", colours};
     }
-    ++column_;
+    column_ += columns;
   };
   screen_text::for_each_run(text, [&](const screen_text::Run& run) {
-    if (run.marker) return put("?", marker_colours(colours_));
+    if (run.marker) return put("?", marker_colours(colours_), 1);
     for (size_t i = 0; i < run.text.size();) {
-      const size_t n = utf8::char_size(run.text, i);
-      put(std::string(run.text.substr(i, n)), colours_);
+      char32_t code = 0;
+      const size_t n = utf8::decode(run.text, i, code);
+      put(std::string(run.text.substr(i, n)), colours_, screen_text::columns_of(code));
       i += n;
     }
   });

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 #include "control_flow.h"
 #include "fields_per_record_field.h"
 #include "file_name_field.h"
@@ -109,6 +112,60 @@ TEST(FieldVisit, ANewVisitReplacesTheTextOnlyWhenAKeyIsTaken) {
   visit_with(t.console, field, "X<Enter>");
   EXPECT_EQ(field.text(), "X");
   EXPECT_EQ(cells(t.console, 5, 22, 8), "X       ");
+}
+
+// The program runs with a UTF-8 character type; so do the tests of wide characters.
+class Utf8Locale {
+ public:
+  Utf8Locale() : old_(std::setlocale(LC_CTYPE, nullptr)) { std::setlocale(LC_CTYPE, "C.UTF-8"); }
+  ~Utf8Locale() { std::setlocale(LC_CTYPE, old_.c_str()); }
+
+ private:
+  std::string old_;
+};
+
+// A field holds as many characters as fit in its cells: a wide character takes two, one
+// that would not fit is refused with a beep, and Del clears every cell.
+TEST(FieldCells, WideCharactersTakeTwoCellsAndNeverPassTheField) {
+  Utf8Locale utf8;
+  const std::string twelve = "中中中中中中中中中中中中";
+  const struct {
+    const char* keys;
+    std::string stored;
+    int cursor_column;
+    CursorShape shape;
+    int beeps;
+  } table[] = {
+      {"中中", "中中", 47, CursorShape::Typing, 0},
+      // 13 wide characters fill the 26 cells; more are not taken
+      {"中中中中中中中中中中中中中中中中中中中中", twelve + "中", 48, CursorShape::Block, 0},
+      // 25 cells used: a wide character does not fit, a narrow one does
+      {"中中中中中中中中中中中中a中b", twelve + "ab", 48, CursorShape::Block, 1},
+      {"中中中中中中中中中中中中中<Del>", "", 47, CursorShape::Typing, 0},
+  };
+  for (const auto& row : table) {
+    TestApp t;
+    TextField field(5, 22, 26, TextField::Blank::AsZero);
+    t.console.print_at(5, 48, "  (ex: C:\\DATA)");
+    EXPECT_FALSE(visit_with(t.console, field, row.keys).has_value()) << row.keys;
+    EXPECT_EQ(field.text(), row.stored) << row.keys;
+    EXPECT_EQ(t.console.cursor_column(), row.cursor_column) << row.keys;
+    EXPECT_EQ(t.console.cursor_shape(), row.shape) << row.keys;
+    EXPECT_EQ(t.console.beeps(), row.beeps) << row.keys;
+    EXPECT_EQ(t.console.text(5, 48, 15), "  (ex: C:\\DATA)") << row.keys;
+    if (row.stored.empty()) {
+      EXPECT_EQ(t.console.text(5, 22, 26), std::string(26, ' '));
+    }
+  }
+  // A file name's eight name cells and three extension cells alike.
+  TestApp t;
+  FileNameField name(8, 12);
+  EXPECT_FALSE(visit_with(t.console, name, "中中中中中中.DAT").has_value());
+  EXPECT_EQ(name.name(), "中中中中");
+  // The sixth does not fit the one cell left in the extension: a beep; D does.
+  EXPECT_EQ(name.extension(), "中D");
+  EXPECT_EQ(t.console.beeps(), 1);
+  EXPECT_EQ(t.console.text(8, 12, 12), "中中中中.中D");
 }
 
 struct NameCase {

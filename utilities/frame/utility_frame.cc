@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "program.h"
 #include "screen.h"
+#include "screen_text.h"
 #include "utf8.h"
 
 namespace korvanel {
@@ -163,7 +164,7 @@ namespace {
 
 void result_screen(Console& console, std::string_view line, size_t break_at) {
   new_screen(console);
-  if (break_at == std::string_view::npos || utf8::length(line) <= kScreenColumns) {
+  if (break_at == std::string_view::npos || screen_text::width(line) <= kScreenColumns) {
     console.print_at(kResultRow, 1, line);
   } else {
     console.print_at(kResultRow, 1, line.substr(0, break_at));
