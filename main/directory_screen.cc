@@ -21,7 +21,8 @@ constexpr int kFieldRow = 9;
 constexpr int kListingRows = 23;
 constexpr int kColumnGap = 2;
 constexpr std::string_view kMorePressAnyKey =
-    "           PRESS ANY KEY FOR MORE                                               ";
+    "           PRESS ANY KEY FOR MORE                         <End> = Back to Menu  ";
+static_assert(kMorePressAnyKey.size() == 80);
 
 void draw(Console& console) {
   new_screen(console);
@@ -34,53 +35,66 @@ void draw(Console& console) {
   help_line(console, messages::kDirectoryHelp, false);
 }
 
-// A name as it can stand on the screen, and the columns it takes there: a character
-// that does not print (a control character, a byte that is not UTF-8) would move the
-// cursor or show nothing, so it stands as "?".
+// A name as it stands on the screen, and the columns it takes there. A character that
+// cannot be shown as itself (a control character, a byte that is not UTF-8, a format
+// character) is kept: the console shows it as the marker, "?" in reverse video.
 struct Shown {
   std::string text;
   int width = 0;
 };
 
-Shown printable(std::string_view name) {
-  Shown shown;
-  size_t i = 0;
-  while (i < name.size()) {
-    char32_t code = 0;
-    const size_t n = utf8::decode(name, i, code);
-    const int width =
-        n == 0 || screen_text::unshowable(code) ? -1 : ::wcwidth(static_cast<wchar_t>(code));
-    if (width < 0) {
-      shown.text += '?';
-      shown.width += 1;
-      i += n == 0 ? 1 : n;
-    } else {
-      shown.text.append(name.substr(i, n));
-      shown.width += width;
-      i += n;
-    }
-  }
-  return shown;
+Shown shown(std::string name) {
+  const int width = screen_text::width(name);
+  return {std::move(name), width};
 }
 
-// Splits a long name into rows of at most 80 columns.
-std::vector<std::string> rows_of(const Shown& shown) {
+// Splits a name into rows of at most 80 columns.
+std::vector<std::string> rows_of(const Shown& name) {
   std::vector<std::string> rows(1);
   int width = 0;
-  for (size_t i = 0; i < shown.text.size();) {
-    const size_t n = utf8::char_size(shown.text, i);
-    char32_t code = 0;
-    const int w = utf8::decode(shown.text, i, code) == 0 ? 1 : std::max(0, ::wcwidth(code));
-    if (width + w > kScreenColumns) {
+  const auto add = [&](std::string_view piece, int columns) {
+    if (width + columns > kScreenColumns) {
       rows.emplace_back();
       width = 0;
     }
-    rows.back().append(shown.text, i, n);
-    width += w;
-    i += n;
-  }
+    rows.back() += piece;
+    width += columns;
+  };
+  screen_text::for_each_run(name.text, [&](const screen_text::Run& run) {
+    if (run.marker) return add(run.text, 1);
+    for (size_t i = 0; i < run.text.size();) {
+      char32_t code = 0;
+      const size_t n = utf8::decode(run.text, i, code);
+      add(run.text.substr(i, n), screen_text::columns_of(code));
+      i += n;
+    }
+  });
   return rows;
 }
+
+// The pages, filled in order: the rows of the first page start with the title.
+class Pages {
+ public:
+  explicit Pages(std::vector<std::string> title) : lines_(std::move(title)) {}
+
+  int rows_left() const { return kListingRows - static_cast<int>(lines_.size()); }
+  void add(std::string row) {
+    if (rows_left() == 0) next_page();
+    lines_.push_back(std::move(row));
+  }
+  void next_page() {
+    pages_.push_back(std::move(lines_));
+    lines_.clear();
+  }
+  std::vector<std::vector<std::string>> done() {
+    if (!lines_.empty() || pages_.empty()) next_page();
+    return std::move(pages_);
+  }
+
+ private:
+  std::vector<std::string> lines_;
+  std::vector<std::vector<std::string>> pages_;
+};
 
 }  // namespace
 
@@ -89,53 +103,55 @@ std::vector<std::vector<std::string>> listing_pages(std::vector<DirectoryEntry> 
   std::sort(entries.begin(), entries.end(),
             [](const auto& a, const auto& b) { return a.name < b.name; });
   std::vector<Shown> names;
-  int widest = 0;
-  for (const auto& entry : entries) {
-    names.push_back(printable(entry.name + (entry.is_directory ? "\\" : "")));
-    widest = std::max(widest, names.back().width);
-  }
+  for (auto& entry : entries) names.push_back(shown(entry.name + (entry.is_directory ? "\\" : "")));
 
   // The first page opens with the target and the count.
-  const Shown title = printable(std::string(target) + "  " + std::to_string(names.size()) +
-                                (names.size() == 1 ? " entry" : " entries"));
-  std::vector<std::string> lines = rows_of(title);
-  lines.push_back("");
+  std::vector<std::string> title = rows_of(shown(std::string(target) + "  " +
+                                                 std::to_string(names.size()) +
+                                                 (names.size() == 1 ? " entry" : " entries")));
+  title.push_back("");
+  Pages pages(std::move(title));
 
+  // The columns are as wide as the widest name that leaves room for two of them; a wider
+  // name takes the rows it needs on its own, and the names around it keep their columns.
+  constexpr int kWidest = (kScreenColumns - kColumnGap) / 2;
+  int widest = 0;
+  for (const auto& name : names) {
+    if (name.width <= kWidest) widest = std::max(widest, name.width);
+  }
   const int width = widest + kColumnGap;
   const int columns = std::max(1, (kScreenColumns + kColumnGap) / width);
-  std::vector<std::vector<std::string>> pages;
-  if (columns == 1) {
-    // Names too long to stand side by side: one a line, a long one over several rows.
-    for (const auto& name : names) {
-      for (auto& row : rows_of(name)) lines.push_back(std::move(row));
-    }
-    for (size_t i = 0; i < lines.size(); i += kListingRows) {
-      const auto end = lines.begin() + static_cast<long>(std::min(lines.size(), i + kListingRows));
-      pages.emplace_back(lines.begin() + static_cast<long>(i), end);
-    }
-    return pages;
-  }
 
-  size_t next = 0;
-  do {
-    const int rows = kListingRows - static_cast<int>(lines.size());
-    const size_t count = std::min(names.size() - next, static_cast<size_t>(rows * columns));
-    const int used_rows = static_cast<int>((count + columns - 1) / columns);
-    std::vector<std::string> grid(used_rows);
-    for (size_t k = 0; k < count; ++k) {
-      std::string& row = grid[k % used_rows];
-      const Shown& name = names[next + k];
-      const bool last_column = static_cast<int>(k / used_rows) == columns - 1 ||
-                               k + used_rows >= count;
-      row += name.text;
-      if (!last_column) row += std::string(width - name.width, ' ');
+  for (size_t next = 0; next < names.size();) {
+    if (names[next].width > kWidest) {
+      const auto rows = rows_of(names[next++]);
+      if (static_cast<int>(rows.size()) > pages.rows_left()) pages.next_page();
+      for (const auto& row : rows) pages.add(row);
+      continue;
     }
-    for (auto& row : grid) lines.push_back(std::move(row));
-    pages.push_back(std::move(lines));
-    lines.clear();
-    next += count;
-  } while (next < names.size());
-  return pages;
+    // The names up to the next wide one run down the columns, then across, a page's
+    // rows at a time.
+    size_t end = next;
+    while (end < names.size() && names[end].width <= kWidest) ++end;
+    while (next < end) {
+      if (pages.rows_left() == 0) pages.next_page();
+      const size_t count =
+          std::min(end - next, static_cast<size_t>(pages.rows_left() * columns));
+      const int used_rows = static_cast<int>((count + columns - 1) / columns);
+      std::vector<std::string> grid(static_cast<size_t>(used_rows));
+      for (size_t k = 0; k < count; ++k) {
+        std::string& row = grid[k % used_rows];
+        const Shown& name = names[next + k];
+        const bool last_column = static_cast<int>(k / used_rows) == columns - 1 ||
+                                 k + used_rows >= count;
+        row += name.text;
+        if (!last_column) row += std::string(static_cast<size_t>(width - name.width), ' ');
+      }
+      for (auto& row : grid) pages.add(std::move(row));
+      next += count;
+    }
+  }
+  return pages.done();
 }
 
 void directory_screen(App& app) {
@@ -160,7 +176,8 @@ void directory_screen(App& app) {
     for (const auto& line : pages[p]) console.print_line(line);
     const bool last = p + 1 == pages.size();
     help_line(console, last ? messages::kUtilityPressAnyKey : kMorePressAnyKey, true);
-    console.wait_key();
+    // End leaves a long listing for the menu at once.
+    if (console.wait_key().is(Key::Kind::End)) break;
   }
   throw ProgramRestart{};
 }

@@ -12,6 +12,7 @@
 #include "expected_screens.h"
 #include "command.h"
 #include "temp_dir.h"
+#include "test_files.h"
 #include "screen_checks.h"
 #include "terminal.h"
 
@@ -49,6 +50,23 @@ TEST(MainMenuE2e, IsDrawnExactlyInNormalColoursWithTheTypingCursorAtThePrompt) {
   t.press(Key::Backspace);
   EXPECT_EQ(t.row(22), padded("Enter Selection: "));
   EXPECT_EQ(t.cursor_column(), 18);
+}
+
+// A directory of many entries: End on its first page goes back to the menu at once.
+TEST(MainMenuE2e, EndLeavesALongDirectoryListingForTheMenu) {
+  testing::TempDir dir;
+  std::filesystem::create_directory(dir.path() / "MANY");
+  for (int i = 0; i < 1000; ++i) {
+    testing::write_file(dir.path() / "MANY" / ("F" + std::to_string(10000 + i)), "");
+  }
+  Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
+  t.type("d");
+  t.press(Key::Enter);
+  t.type("C:\\MANY");
+  t.press(Key::F10);
+  EXPECT_NE(t.row(24).find("<End> = Back to Menu"), std::string::npos) << t.screen();
+  t.press(Key::End);
+  expect_menu_waiting_for_a_reply(t);
 }
 
 TEST(MainMenuE2e, RepliesThatSelectNothingRedrawTheMenuWithAnEmptyPrompt) {

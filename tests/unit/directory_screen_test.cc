@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <fstream>
 
+#include "memory_console.h"
 #include "messages.h"
 #include "program.h"
 #include "test_app.h"
@@ -16,6 +18,24 @@ using testing::script;
 using testing::TestApp;
 
 void touch(const std::filesystem::path& path) { std::ofstream(path) << " 1\r\n"; }
+
+// A row of the listing as the screen shows it (the marker of a character it cannot show
+// as "?"), and whether each "?" there is the marker, in reverse video.
+struct ShownRow {
+  std::string text;
+  std::string markers;  // "m" under each marker, " " elsewhere
+};
+ShownRow as_shown(std::string_view row) {
+  MemoryConsole screen;
+  screen.print_at(1, 1, row);
+  ShownRow shown{screen.row_text(1), ""};
+  shown.text.erase(shown.text.find_last_not_of(' ') + 1);
+  for (int c = 1; c <= kScreenColumns; ++c) {
+    shown.markers += screen.cell(1, c).colours == Colours::Reverse ? 'm' : ' ';
+  }
+  shown.markers.erase(shown.markers.find_last_not_of(' ') + 1);
+  return shown;
+}
 
 // Runs the directory screen; returns every screen shown at a key wait.
 std::vector<std::string> run(TestApp& t, std::string_view keys) {
@@ -70,6 +90,23 @@ TEST(DirectoryScreen, ListsEveryEntrySortedWithDirectoriesMarked) {
   }
 }
 
+// A long listing comes a page at a time; End on any page but the last goes back to the
+// menu at once, and its help row says so.
+TEST(DirectoryScreen, EndLeavesALongListingAtOnce) {
+  TestApp t;
+  std::filesystem::create_directory(t.dir.path() / "MANY");
+  for (int i = 0; i < 2000; ++i) touch(t.dir.path() / "MANY" / ("F" + std::to_string(10000 + i)));
+  const auto screens = run(t, "C:\\MANY<F10>k<End>");
+  // Two pages of many shown: End on the second ended the listing.
+  const auto pages = std::count_if(screens.begin(), screens.end(), [](const std::string& s) {
+    return s.find("PRESS ANY KEY FOR MORE") != std::string::npos;
+  });
+  EXPECT_EQ(pages, 2);
+  EXPECT_EQ(t.console.row_text(24),
+            "           PRESS ANY KEY FOR MORE                         <End> = Back to Menu  ");
+  EXPECT_EQ(t.console.keys_left(), 0u);
+}
+
 TEST(DirectoryScreen, ListingThatCannotBeMadeIsADiskError) {
   for (const char* keys : {"NOWHERE<F10>", "A:<F10>", "C:\\FILE.DAT<F10>"}) {
     TestApp t;
@@ -115,12 +152,40 @@ TEST(ListingPages, LongAndUnprintableNamesStayOnTheScreen) {
   const auto pages = listing_pages({{long_name, false}, {"a\nb", false}, {"\xff", true}}, "C:\\");
   ASSERT_EQ(pages.size(), 1u);
   const auto& lines = pages[0];
-  // One name a line; the long one over two rows.
+  // The long one over two rows of its own, between the others.
   ASSERT_EQ(lines.size(), 6u);
-  EXPECT_EQ(lines[2], "a?b");
+  EXPECT_EQ(as_shown(lines[2]).text, "a?b");
+  EXPECT_EQ(as_shown(lines[2]).markers, " m");
   EXPECT_EQ(lines[3], std::string(80, 'n'));
   EXPECT_EQ(lines[4], std::string(20, 'n'));
-  EXPECT_EQ(lines[5], "?\\");
+  EXPECT_EQ(as_shown(lines[5]).text, "?\\");
+  EXPECT_EQ(as_shown(lines[5]).markers, "m");
+}
+
+// A name too wide for two columns takes the rows it needs on its own; the other names
+// keep the columns their own widths give, on every page.
+TEST(ListingPages, AWideNameDoesNotChangeTheLayoutOfTheRest) {
+  std::vector<DirectoryEntry> entries;
+  for (int i = 0; i < 300; ++i) entries.push_back({"F" + std::to_string(1000 + i) + ".DAT", false});
+  entries.push_back({"F1100" + std::string(200, 'x'), false});
+  const auto pages = listing_pages(entries, "C:\\");
+  // Columns of 11 (9 and two blanks), 7 to a row: the 101 names before the wide one fill
+  // 15 rows, so the second column starts at the 16th.
+  EXPECT_EQ(pages[0][2].substr(0, 20), "F1000.DAT  F1015.DAT");
+  std::string all;
+  int wide_rows = 0;
+  for (const auto& page : pages) {
+    for (const auto& line : page) {
+      all += line + "\n";
+      if (line.find("xxxxxxxxxx") != std::string::npos) ++wide_rows;
+    }
+  }
+  EXPECT_EQ(wide_rows, 3);  // 205 columns over three rows
+  EXPECT_NE(all.find("F1100" + std::string(75, 'x') + "\n"), std::string::npos);
+  for (int i = 0; i < 300; ++i) {
+    EXPECT_NE(all.find("F" + std::to_string(1000 + i) + ".DAT"), std::string::npos) << i;
+  }
+  EXPECT_LE(pages.size(), 3u);  // not one name a row
 }
 
 // The program runs with a UTF-8 character type; so does this test.
@@ -143,7 +208,8 @@ TEST(ListingPages, NamesAreLaidOutByTheColumnsTheyTake) {
                                    "C:\\");
   ASSERT_EQ(pages.size(), 1u);
   // Sorted by the names' bytes; every column 6 wide (the widest name, 4, and 2 blanks).
-  EXPECT_EQ(pages[0][2], "a?b   ??    é     日本  ???");
+  EXPECT_EQ(as_shown(pages[0][2]).text, "a?b   ??    é     日本  ???");
+  EXPECT_EQ(as_shown(pages[0][2]).markers, " m    mm                mmm");
 }
 
 std::string utf8_of(char32_t code) {
@@ -182,8 +248,10 @@ TEST(ListingPages, InvisibleAndBidirectionalCharactersStandAsQuestionMarks) {
   for (char32_t code : shown_as_question_mark) {
     const auto pages = listing_pages({{"a" + utf8_of(code) + "b", false}, {"xyz", false}}, "C:\\");
     ASSERT_EQ(pages.size(), 1u);
-    // The name takes three columns, like "xyz", so the two stand side by side.
-    EXPECT_EQ(pages[0][2], "a?b  xyz") << std::hex << static_cast<unsigned>(code);
+    // The name takes three columns, like "xyz", so the two stand side by side; the
+    // character stands as the marker.
+    EXPECT_EQ(as_shown(pages[0][2]).text, "a?b  xyz") << std::hex << static_cast<unsigned>(code);
+    EXPECT_EQ(as_shown(pages[0][2]).markers, " m") << std::hex << static_cast<unsigned>(code);
   }
   const struct {
     char32_t code;
