@@ -144,6 +144,66 @@ void write_out(const std::string& bytes) {
   std::fflush(stdout);
 }
 
+// What a refresh sends goes to the terminal in one write: curses writes a change in
+// pieces (a move, the text, its attributes' reset), and the cursor's shape and
+// visibility go through stdio apart. While this lives, standard output is a pipe; at its
+// end what came through it is written out whole. Where no pipe can be had, the bytes go
+// their own way, as they did.
+class OneWrite {
+ public:
+  OneWrite() {
+    std::fflush(stdout);
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return;
+    read_end_ = ends[0];
+    // Room for any screen drawn whole, so that curses never waits on the pipe.
+    fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);
+    terminal_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (terminal_ < 0 || dup2(ends[1], STDOUT_FILENO) < 0) {
+      close(ends[1]);
+      restore();
+      return;
+    }
+    close(ends[1]);
+  }
+  ~OneWrite() {
+    if (terminal_ < 0) return;
+    std::fflush(stdout);
+    dup2(terminal_, STDOUT_FILENO);
+    std::string bytes;
+    char buffer[8192];
+    for (;;) {
+      const ssize_t n = read(read_end_, buffer, sizeof buffer);
+      if (n > 0) {
+        bytes.append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        break;
+      }
+    }
+    for (size_t done = 0; done < bytes.size();) {
+      const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+      } else if (n < 0 && errno != EINTR) {
+        break;
+      }
+    }
+    restore();
+  }
+  OneWrite(const OneWrite&) = delete;
+  OneWrite& operator=(const OneWrite&) = delete;
+
+ private:
+  void restore() {
+    if (read_end_ >= 0) close(read_end_);
+    if (terminal_ >= 0) close(terminal_);
+    read_end_ = terminal_ = -1;
+  }
+
+  int read_end_ = -1;
+  int terminal_ = -1;
+};
+
 // From the screen the suite draws on back to the shell's: the cursor to the terminal's
 // last row (where the shell goes on when there is no alternate screen), then out of the
 // alternate screen, which puts back the shell's cursor.
@@ -218,6 +278,9 @@ TerminalConsole::TerminalConsole(const std::optional<handover::Received>& handed
   encoding_ = utf8_locale() ? TextEncoding::Utf8 : TextEncoding::Locale;
   reader_ = KeyReader(encoding_);
   tcgetattr(STDIN_FILENO, &found_modes_);
+  // The terminal as a fault finds it, whatever standard output is at that moment (a
+  // refresh writes through a pipe, see OneWrite).
+  fault_fd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
   // Our handlers are in place before curses starts, so curses leaves SIGWINCH and
   // SIGTSTP to us and never shrinks its screen to a smaller terminal.
   signals::install();
@@ -267,6 +330,7 @@ TerminalConsole::~TerminalConsole() {
   release(Hold::Returned);
   delwin(window_);
   delscreen(screen_);
+  if (fault_fd_ >= 0) close(fault_fd_);
 }
 
 // What a fault writes to put the terminal back, worked out while nothing is amiss.
@@ -413,6 +477,7 @@ void TerminalConsole::send_cursor_shape(CursorShape shape) {
 }
 
 void TerminalConsole::show() {
+  const OneWrite one_write;
   if (wanted_shape_ == CursorShape::Hidden) {
     curs_set(0);
   } else {
@@ -528,7 +593,8 @@ void TerminalConsole::look_for_ctrl_c() {
 void TerminalConsole::resized() {
   too_small_ = !large_enough(terminal_size());
   // A fault restores the scrolling region of the terminal as it is now.
-  signals::restore_on_fault(STDOUT_FILENO, restore_bytes(), found_modes_);
+  signals::restore_on_fault(fault_fd_ >= 0 ? fault_fd_ : STDOUT_FILENO, restore_bytes(),
+                            found_modes_);
   repaint();
 }
 

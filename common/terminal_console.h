@@ -92,6 +92,7 @@ class TerminalConsole : public Console {
   SCREEN* screen_ = nullptr;
   WINDOW* window_ = nullptr;
   termios found_modes_{};  // the terminal's modes as the program found them
+  int fault_fd_ = -1;      // the terminal, for what a fault writes
   bool colour_ = false;    // colour pairs, or attributes only (no colours, or NO_COLOR)
   TextEncoding encoding_ = TextEncoding::Utf8;
   bool fine_characters_ = false;
