@@ -156,7 +156,7 @@ TEST(ViewFileE2e, FindFiguresChartHistogramAndTheLastPage) {
   EXPECT_EQ(t.cell(18, 11).background, 0);
   // Again, as Esc and 2: no other record holds one; said, with a bell.
   t.send("\0332");
-  EXPECT_EQ(t.row(23).substr(0, 35), "Not found from record 31 to the end");
+  EXPECT_EQ(t.row(23).substr(0, 29), "No more found after record 30");
   EXPECT_EQ(t.bells(), 1);
   EXPECT_EQ(t.cell(19, 11).background, 0);
 

@@ -393,7 +393,7 @@ TEST(ViewFile, FindShowsThePageOfTheNextRecordHoldingTheValueMarked) {
        1},
       // at the end: said, a beep, the page as it was, and F2 asks again
       {"<F2>39<Enter>45<F10><Wait><F2><Wait><F2><Wait>", "         33", {},
-       "Not found from record 41 to the end", 1},
+       "No more found after record 40", 1},
       {"<F2>99<F10><Wait>", "          1", {}, "Not found from record 1 to the end", 1},
       {"<F2>99<F10><Wait><F2>", "          1", {}, "Find ", 1},
       // a page key leaves the record found

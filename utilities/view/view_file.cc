@@ -99,6 +99,7 @@ constexpr std::string_view kFindHelp =
 static_assert(kFindHelp.size() == 80);
 constexpr std::string_view kNotFound1 = "Not found from record ";
 constexpr std::string_view kNotFound2 = " to the end";
+constexpr std::string_view kNoMoreFound = "No more found after record ";
 
 // The status row while the file is worked through: what, how far, and that a key stops it.
 constexpr std::string_view kReading = "Reading the file: ";
@@ -398,7 +399,8 @@ class Viewer {
   // first when none is marked.
   void find() {
     std::int64_t from = page_.records.empty() ? 1 : page_.records.front().number;
-    if (marked_ && query_) {
+    const bool again = marked_ && query_;
+    if (again) {
       from = *marked_ + 1;
     } else {
       const auto query = ask_find();
@@ -420,7 +422,9 @@ class Viewer {
       return;
     }
     show(page_);
-    note_ = std::string(kNotFound1) + grouped(from) + std::string(kNotFound2);
+    // After a record found, "from" may be past the last record: name the one found.
+    note_ = again ? std::string(kNoMoreFound) + grouped(from - 1)
+                  : std::string(kNotFound1) + grouped(from) + std::string(kNotFound2);
     draw_status();
     console_.beep();
   }
