@@ -62,6 +62,25 @@ std::string in_locale(std::string_view text) {
 
 }  // namespace
 
+std::string PathMap::shown_name(std::string_view on_disk) const {
+  if (!locale_names_) return std::string(on_disk);
+  std::string out;
+  std::mbstate_t state{};
+  for (size_t i = 0; i < on_disk.size();) {
+    wchar_t code = 0;
+    const size_t n = std::mbrtowc(&code, on_disk.data() + i, on_disk.size() - i, &state);
+    if (n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2)) {
+      const auto byte = static_cast<unsigned char>(on_disk[i++]);
+      utf8::append(out, byte < 0x80 ? char32_t{byte} : kRawByteBase + byte);
+      state = {};
+      continue;
+    }
+    utf8::append(out, static_cast<char32_t>(code));
+    i += n == 0 ? 1 : n;
+  }
+  return out;
+}
+
 std::optional<std::filesystem::path> PathMap::map(std::string_view text) const {
   // A user of drive letters means by a leading "\" the root of the drive, not of Linux.
   const bool drive_root = text.starts_with('\\');

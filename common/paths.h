@@ -26,6 +26,11 @@ class PathMap {
   // where that is not UTF-8: a name typed on the screen is then the name on the disk.
   void use_locale_names() { locale_names_ = true; }
 
+  // A name read from the disk as the screens hold text: where names are in the locale's
+  // character set, its characters as Unicode and a byte the locale cannot read as that
+  // byte, the way a key typed with it comes in; else the name as it is.
+  std::string shown_name(std::string_view on_disk) const;
+
  private:
   std::filesystem::path start_;
   std::string home_;

@@ -169,6 +169,7 @@ void directory_screen(App& app) {
   new_screen(console);
   auto entries = app.open_directory(target, Purpose::Read)->list();
   if (!entries) app.disk_errors.fail();
+  for (auto& entry : *entries) entry.name = app.paths.shown_name(entry.name);
 
   const auto pages = listing_pages(std::move(*entries), target);
   for (size_t p = 0; p < pages.size(); ++p) {

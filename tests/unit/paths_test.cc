@@ -91,6 +91,21 @@ TEST(PathMap, NamesInTheLocalesCharacterSet) {
   EXPECT_EQ(*map.map("C:\\Té.DAT"), std::filesystem::path("/start/T?.DAT"));
 }
 
+// A name read from the disk is held as the same name typed would be, so that the marker
+// stands for what the locale cannot read, one per byte, in a listing as in a field.
+TEST(PathMap, NamesFromTheDiskAsTheyWouldBeTyped) {
+  PathMap map("/start", "/home/u", {});
+  const std::string on_disk = "T\xc3\xa9.DAT";
+  EXPECT_EQ(map.shown_name(on_disk), on_disk);
+  map.use_locale_names();  // in the "C" locale of the tests
+  std::string typed = "T";
+  utf8::append(typed, kRawByteBase + 0xC3);
+  utf8::append(typed, kRawByteBase + 0xA9);
+  typed += ".DAT";
+  EXPECT_EQ(map.shown_name(on_disk), typed);
+  EXPECT_EQ(*map.map(map.shown_name(on_disk)), std::filesystem::path("/start/" + on_disk));
+}
+
 TEST(PathMap, DriveCanBeSetElsewhere) {
   const PathMap map("/start", "/home/u", {{'C', "/elsewhere"}});
   EXPECT_EQ(*map.map("C:\\X.DAT"), std::filesystem::path("/elsewhere/X.DAT"));
