@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 namespace korvanel {
@@ -150,6 +151,8 @@ const char* read_plain_decimal(const char* p, const char* last, double& magnitud
   int count = 0;
   p = read_digits(p, digits, count);
   const int whole_digits = count;
+  // More digits than 19 are the library's to read, as is an exponent: no use reading on.
+  if (count > 19) return nullptr;
   const bool point = p != last && *p == '.';
   if (point) p = read_digits(p + 1, digits, count);
   const int decimals = count - whole_digits;
@@ -174,6 +177,36 @@ const char* read_plain_decimal(const char* p, const char* last, double& magnitud
     in_format = digits < (1ULL << 53) && !reads_back(digits - 1) && !reads_back(digits + 1);
   }
   return p;
+}
+
+// Whether a text the quick reading leaves to the library has the shape of the number
+// format at all: [-] then a whole part without a leading zero and a fraction without a
+// trailing one, or [-]d[.ddd]e(+|-)dd[d] with an exponent outside the positional range.
+// Most texts that are not written by the suite fail here, before any formatting.
+bool has_written_shape(const char* p, const char* end) {
+  if (p != end && *p == '-') ++p;
+  const char* const whole = p;
+  while (p != end && is_digit(*p)) ++p;
+  const std::ptrdiff_t whole_digits = p - whole;
+  if (whole_digits == 0 || (whole_digits > 1 && *whole == '0')) return false;
+  if (p != end && *p == '.') {
+    const char* const fraction = ++p;
+    while (p != end && is_digit(*p)) ++p;
+    if (p == fraction || p[-1] == '0') return false;
+  }
+  if (p == end) return true;
+  // The exponent form: one digit, not 0, before the point.
+  if (whole_digits != 1 || *whole == '0' || *p != 'e' || end - p < 4) return false;
+  const bool negative = p[1] == '-';
+  if (!negative && p[1] != '+') return false;
+  p += 2;
+  if (end - p > 3 || (end - p == 3 && *p == '0')) return false;
+  int exponent = 0;
+  for (; p != end; ++p) {
+    if (!is_digit(*p)) return false;
+    exponent = exponent * 10 + (*p - '0');
+  }
+  return negative ? exponent > -kLowestPositional : exponent > kHighestPositional;
 }
 
 // The shortest digits that read back as the value (std::to_chars), placed as the
@@ -248,9 +281,63 @@ char* parse_number(char* first, char* last, double& value, bool* in_format) {
       if (again.ec != std::errc{}) return nullptr;
       end = p + (again.ptr - p);
     }
+    // Long digits and exponents: only the writer itself can tell whether it writes them so.
+    if (in_format && *first != '+' && has_written_shape(first, end)) {
+      char written[kMaxValueText];
+      const double read = negative ? -magnitude : magnitude;
+      const char* const start = written + (std::signbit(read) ? 0 : 1);
+      const char* const stop = write_value_text(written, read);
+      *in_format = std::string_view(start, static_cast<std::size_t>(stop - start)) ==
+                   std::string_view(first, static_cast<std::size_t>(end - first));
+    }
   }
   value = negative ? -magnitude : magnitude;
   return end;
+}
+
+namespace {
+
+// The end of the run of digits at `p`, eight bytes at a time (see read_digits).
+[[gnu::always_inline]] inline const char* skip_digits(const char* p) {
+  for (;;) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, p, sizeof chunk);
+    const std::uint64_t values = chunk ^ 0x3030303030303030ULL;
+    const std::uint64_t non_digits =
+        (values | (values + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+    if (non_digits != 0) return p + std::countr_zero(non_digits) / 8;
+    p += 8;
+  }
+}
+
+// Up to 15 significant digits, any decimal reads back as itself (DBL_DIG), so no shorter
+// one can read back as its double.
+constexpr std::ptrdiff_t kSureDigits = 15;
+
+}  // namespace
+
+const char* written_lines(const char* first, const char* last) {
+  const char* p = first;
+  // The shortest line: " 0\r\n".
+  while (last - p >= 4) {
+    if (*p != ' ' && *p != '-') break;
+    const char* const whole = p + 1;
+    const char* q = skip_digits(whole);
+    std::ptrdiff_t digits = q - whole;
+    // No leading zero but that of 0 itself or of a fraction.
+    if (digits == 0 || (digits > 1 && *whole == '0')) break;
+    if (*q == '.') {
+      const char* const fraction = q + 1;
+      q = skip_digits(fraction);
+      // At least one decimal, the last not 0; under 0.0001 the exponent form is written.
+      if (q == fraction || q[-1] == '0') break;
+      if (*whole == '0' && q - fraction >= 4 && std::memcmp(fraction, "0000", 4) == 0) break;
+      digits += q - fraction;
+    }
+    if (digits > kSureDigits || last - q < 2 || q[0] != '\r' || q[1] != '\n') break;
+    p = q + 2;
+  }
+  return p;
 }
 
 std::string value_text_within(double value, int width) {
