@@ -135,7 +135,10 @@ std::uint32_t eight_digits(std::uint64_t values) {
   }
 }
 
-// Decimal numbers of up to 2^53 without exponent, the common case: the quotient of two
+// Whether a text is the one write_value_text gives for its value.
+enum class Verdict { No, Yes, Unsure };
+
+// Decimal numbers of under 2^53 without exponent, the common case: the quotient of two
 // exact doubles, correctly rounded, is the nearest double to the text. Gives the end of
 // the number, or nullptr to leave the text to std::from_chars.
 //
@@ -143,9 +146,11 @@ std::uint32_t eight_digits(std::uint64_t values) {
 // leading zero, no trailing zero after a point (nor a bare point), at least 0.0001 (or
 // 0 itself), under 2^53 and so under 10^16, all in positional notation. Under 2^49 in
 // units of its last digit it is then the only decimal with that many decimals that reads
-// back as the value (see write_few_decimals), so no shorter one does.
+// back as the value (see write_few_decimals), so no shorter one does; above, Unsure
+// where a neighbour reads back as the value too.
+
 const char* read_plain_decimal(const char* p, const char* last, double& magnitude,
-                               bool& in_format) {
+                               Verdict& in_format) {
   const char* const first = p;
   std::uint64_t digits = 0;
   int count = 0;
@@ -156,7 +161,8 @@ const char* read_plain_decimal(const char* p, const char* last, double& magnitud
   const bool point = p != last && *p == '.';
   if (point) p = read_digits(p + 1, digits, count);
   const int decimals = count - whole_digits;
-  if (count == 0 || count > 19 || digits > (1ULL << 53) || decimals >= 23) return nullptr;
+  // From 2^53 on, the neighbours below could not tell whether the text is the shortest.
+  if (count == 0 || count > 19 || digits >= (1ULL << 53) || decimals >= 23) return nullptr;
   if (p != last && (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D')) return nullptr;
   magnitude = static_cast<double>(digits);
   if (decimals > 0) magnitude /= kPowers[decimals];
@@ -165,16 +171,19 @@ const char* read_plain_decimal(const char* p, const char* last, double& magnitud
       decimals <= 4 || (decimals - 4 < static_cast<int>(std::size(kIntegerPowers)) &&
                         digits >= kIntegerPowers[decimals - 4]);
   const bool zero = digits == 0 && count == 1 && !point;
-  in_format = (digits > 0 || zero) && from_a_ten_thousandth && whole_digits > 0 &&
-              (whole_digits == 1 || *first != '0') && (!point || (decimals > 0 && p[-1] != '0'));
-  if (in_format && digits >= (1ULL << 49)) {
+  const bool shaped = (digits > 0 || zero) && from_a_ten_thousandth && whole_digits > 0 &&
+                      (whole_digits == 1 || *first != '0') &&
+                      (!point || (decimals > 0 && p[-1] != '0'));
+  in_format = shaped ? Verdict::Yes : Verdict::No;
+  if (shaped && digits >= (1ULL << 49)) {
     // Longer numbers: the value's rounding interval is under 2 units of the last digit
     // wide, so the only other decimals of this length or shorter that may read back as
-    // the value are the two neighbours. When neither does, the text is the shortest.
+    // the value are the two neighbours. When neither does, the text is the shortest;
+    // when one does, only the writer can tell which of them it writes.
     const auto reads_back = [&](std::uint64_t candidate) {
       return static_cast<double>(candidate) / kPowers[decimals] == magnitude;
     };
-    in_format = digits < (1ULL << 53) && !reads_back(digits - 1) && !reads_back(digits + 1);
+    if (reads_back(digits - 1) || reads_back(digits + 1)) in_format = Verdict::Unsure;
   }
   return p;
 }
@@ -256,6 +265,18 @@ std::string format_value(double value) {
   return std::string(text, write_value_text(text, value));
 }
 
+namespace {
+
+// Whether `text` is what write_value_text writes for `value`, the blank aside.
+bool written_as(std::string_view text, double value) {
+  char written[kMaxValueText];
+  const char* const start = written + (std::signbit(value) ? 0 : 1);
+  const char* const stop = write_value_text(written, value);
+  return std::string_view(start, static_cast<std::size_t>(stop - start)) == text;
+}
+
+}  // namespace
+
 char* parse_number(char* first, char* last, double& value, bool* in_format) {
   if (in_format) *in_format = false;
   char* p = first;
@@ -266,10 +287,9 @@ char* parse_number(char* first, char* last, double& value, bool* in_format) {
   if (p == last || !(is_digit(*p) || *p == '.')) return nullptr;
   double magnitude = 0;
   char* end = nullptr;
-  bool plain_in_format = false;
-  if (const char* stop = read_plain_decimal(p, last, magnitude, plain_in_format)) {
+  Verdict verdict = Verdict::No;
+  if (const char* stop = read_plain_decimal(p, last, magnitude, verdict)) {
     end = p + (stop - p);
-    if (in_format) *in_format = plain_in_format && *first != '+';
   } else {
     const auto [stop2, ec] = std::from_chars(p, last, magnitude, std::chars_format::general);
     if (ec != std::errc{}) return nullptr;
@@ -281,17 +301,16 @@ char* parse_number(char* first, char* last, double& value, bool* in_format) {
       if (again.ec != std::errc{}) return nullptr;
       end = p + (again.ptr - p);
     }
-    // Long digits and exponents: only the writer itself can tell whether it writes them so.
-    if (in_format && *first != '+' && has_written_shape(first, end)) {
-      char written[kMaxValueText];
-      const double read = negative ? -magnitude : magnitude;
-      const char* const start = written + (std::signbit(read) ? 0 : 1);
-      const char* const stop = write_value_text(written, read);
-      *in_format = std::string_view(start, static_cast<std::size_t>(stop - start)) ==
-                   std::string_view(first, static_cast<std::size_t>(end - first));
-    }
+    // Long digits and exponents: only the writer itself can tell whether it writes them
+    // so, and only a text of the format's shape is worth asking.
+    verdict = has_written_shape(first, end) ? Verdict::Unsure : Verdict::No;
   }
   value = negative ? -magnitude : magnitude;
+  if (in_format && *first != '+') {
+    *in_format = verdict == Verdict::Yes ||
+                 (verdict == Verdict::Unsure &&
+                  written_as(std::string_view(first, static_cast<std::size_t>(end - first)), value));
+  }
   return end;
 }
 
