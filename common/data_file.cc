@@ -41,6 +41,11 @@ bool DataReader::fill() {
 void DataReader::settle() {
   if (!after_value_) return;
   after_value_ = false;
+  if (end_ - pos_ >= 2 && pos_[0] == '\r' && pos_[1] == '\n') {
+    pos_ += 2;
+    line_start_ = true;
+    return;
+  }
   // The writer ends each line with CR LF right after the value.
   int skipped = 0;
   bool return_first = false;
@@ -172,7 +177,7 @@ DataReader::Next DataReader::next(double& value) {
   return take(value, text, false) ? Next::Value : Next::Unreadable;
 }
 
-std::string_view DataReader::written_run() {
+std::string_view DataReader::find_run() {
   if (unreadable_ || stopped_) return {};
   settle();
   if (!line_start_) return {};
@@ -181,6 +186,13 @@ std::string_view DataReader::written_run() {
   if (end_ - pos_ < kLongestLine && !file_ended_) fill();
   char* const start = pos_;
   pos_ = const_cast<char*>(written_lines(pos_, end_));
+  if (pos_ != start) {
+    run_misses_ = 0;
+  } else {
+    constexpr int kMostMissesSkipped = 6;  // then one line in 64 is asked about
+    runs_skipped_ = (1 << run_misses_) - 1;
+    run_misses_ = std::min(run_misses_ + 1, kMostMissesSkipped);
+  }
   return std::string_view(start, static_cast<std::size_t>(pos_ - start));
 }
 

@@ -75,8 +75,17 @@ class DataReader {
   // already in the written form, each with at most 15 significant digits, as far as the
   // buffer holds them; the reader moves past them. They are read without any conversion,
   // and a copy may take them as one block. Empty when the next line is not such a line
-  // (read() then takes its value) or the values have ended. Valid until the next call.
-  std::string_view written_run();
+  // (read() then takes its value), now and then also after lines that were none one
+  // after another, or when the values have ended. Valid until the next call.
+  std::string_view written_run() {
+    // Where lines keep failing to be a run, most of them are no run's: asking at every
+    // line would only slow their reading. Every run found asks at each line again.
+    if (runs_skipped_ > 0) {
+      --runs_skipped_;
+      return {};
+    }
+    return find_run();
+  }
   // Whether every byte read so far has been in the written form, in whole lines (the
   // first line end after the last value included); once at_end() has said true, whether
   // the whole file is. next() does not keep track of it.
@@ -96,6 +105,7 @@ class DataReader {
   Next next_value();
   // After a value: its line end (CR LF in the written form), up to the next line's start.
   void settle();
+  std::string_view find_run();
   // Keeps the unread bytes and reads more after them; false when the file has ended.
   bool fill();
   // At a Ctrl+Z: reads the rest of the file, which must hold only separators.
@@ -123,6 +133,9 @@ class DataReader {
   off_t token_at_ = -1;
   bool token_negative_ = false;
   bool vouched_ = false;
+  // Lines that failed to start a run one after another, and the asks to skip for them.
+  int run_misses_ = 0;
+  int runs_skipped_ = 0;
 };
 
 // Bytes written to a file from its first byte through a fixed buffer, its writeback

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -191,31 +194,45 @@ const char* read_plain_decimal(const char* p, const char* last, double& magnitud
 // Whether a text the quick reading leaves to the library has the shape of the number
 // format at all: [-] then a whole part without a leading zero and a fraction without a
 // trailing one, or [-]d[.ddd]e(+|-)dd[d] with an exponent outside the positional range.
-// Most texts that are not written by the suite fail here, before any formatting.
+// Most texts that are not written by the suite fail here, before any formatting; the
+// exponent, looked at first, sends most of those that have one away at once.
 bool has_written_shape(const char* p, const char* end) {
-  if (p != end && *p == '-') ++p;
+  const char* mantissa_end = end;
+  for (const char* e = end - 1; e >= p && end - e <= 5; --e) {
+    if (*e == 'e' || *e == 'E' || *e == 'd' || *e == 'D') {
+      mantissa_end = e;
+      break;
+    }
+    if (!is_digit(*e) && *e != '+' && *e != '-') break;
+  }
+  if (mantissa_end != end) {
+    // The exponent form: e, a sign, two digits, or three not starting with 0.
+    const char* x = mantissa_end;
+    if (*x != 'e' || end - x < 4 || (x[1] != '+' && x[1] != '-')) return false;
+    const std::ptrdiff_t digits = end - x - 2;
+    if (digits > 3 || (digits == 3 && x[2] == '0')) return false;
+    int exponent = 0;
+    for (const char* d = x + 2; d != end; ++d) {
+      if (!is_digit(*d)) return false;
+      exponent = exponent * 10 + (*d - '0');
+    }
+    if (x[1] == '-' ? exponent <= -kLowestPositional : exponent <= kHighestPositional) {
+      return false;
+    }
+  }
+  if (p != mantissa_end && *p == '-') ++p;
   const char* const whole = p;
-  while (p != end && is_digit(*p)) ++p;
+  while (p != mantissa_end && is_digit(*p)) ++p;
   const std::ptrdiff_t whole_digits = p - whole;
   if (whole_digits == 0 || (whole_digits > 1 && *whole == '0')) return false;
-  if (p != end && *p == '.') {
+  // With an exponent: one digit, not 0, before the point.
+  if (mantissa_end != end && (whole_digits != 1 || *whole == '0')) return false;
+  if (p != mantissa_end && *p == '.') {
     const char* const fraction = ++p;
-    while (p != end && is_digit(*p)) ++p;
+    while (p != mantissa_end && is_digit(*p)) ++p;
     if (p == fraction || p[-1] == '0') return false;
   }
-  if (p == end) return true;
-  // The exponent form: one digit, not 0, before the point.
-  if (whole_digits != 1 || *whole == '0' || *p != 'e' || end - p < 4) return false;
-  const bool negative = p[1] == '-';
-  if (!negative && p[1] != '+') return false;
-  p += 2;
-  if (end - p > 3 || (end - p == 3 && *p == '0')) return false;
-  int exponent = 0;
-  for (; p != end; ++p) {
-    if (!is_digit(*p)) return false;
-    exponent = exponent * 10 + (*p - '0');
-  }
-  return negative ? exponent > -kLowestPositional : exponent > kHighestPositional;
+  return p == mantissa_end;
 }
 
 // The shortest digits that read back as the value (std::to_chars), placed as the
@@ -303,7 +320,7 @@ char* parse_number(char* first, char* last, double& value, bool* in_format) {
     }
     // Long digits and exponents: only the writer itself can tell whether it writes them
     // so, and only a text of the format's shape is worth asking.
-    verdict = has_written_shape(first, end) ? Verdict::Unsure : Verdict::No;
+    if (in_format && has_written_shape(first, end)) verdict = Verdict::Unsure;
   }
   value = negative ? -magnitude : magnitude;
   if (in_format && *first != '+') {
@@ -333,30 +350,88 @@ namespace {
 // one can read back as its double.
 constexpr std::ptrdiff_t kSureDigits = 15;
 
+// One line at `p` (see written_lines): its end when it is one of the written form, or
+// nullptr.
+inline const char* written_line(const char* p, const char* last) {
+  if (*p != ' ' && *p != '-') return nullptr;
+  const char* const whole = p + 1;
+  const char* q = skip_digits(whole);
+  std::ptrdiff_t digits = q - whole;
+  // No leading zero but that of 0 itself or of a fraction.
+  if (digits == 0 || (digits > 1 && *whole == '0')) return nullptr;
+  if (*q == '.') {
+    const char* const fraction = q + 1;
+    q = skip_digits(fraction);
+    // At least one decimal, the last not 0; under 0.0001 the exponent form is written.
+    if (q == fraction || q[-1] == '0') return nullptr;
+    if (*whole == '0' && q - fraction >= 4 && std::memcmp(fraction, "0000", 4) == 0) {
+      return nullptr;
+    }
+    digits += q - fraction;
+  }
+  if (digits > kSureDigits || last - q < 2 || q[0] != '\r' || q[1] != '\n') return nullptr;
+  return q + 2;
+}
+
+#if defined(__SSE2__)
+// The same for a line whose CR is among the 16 bytes from `p`, all of them looked at
+// together: its end, nullptr when it is no line of the written form, or `p` itself when
+// the CR lies further on.
+inline const char* short_written_line(const char* p, const char* last) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const unsigned returns =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+  if (returns == 0) return p;
+  const __m128i offsets = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_cmpeq_epi8(_mm_min_epu8(offsets, _mm_set1_epi8(9)), offsets)));
+  const unsigned points =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
+  // The CR stands at n: bytes 1 to n - 1 hold the number, its line end follows.
+  const int n = std::countr_zero(returns);
+  const unsigned number = ((1u << n) - 1) & ~1u;
+  const unsigned point = points & number;
+  // A sign or blank first; digits and at most one point, with a digit on either side.
+  bool ok = (*p == ' ' || *p == '-') && n >= 2 && last - p >= n + 2 && p[n + 1] == '\n' &&
+            ((digits | point) & number) == number && (point & (point - 1)) == 0 &&
+            (point & (2u | (1u << (n - 1)))) == 0;
+  if (!ok) return nullptr;
+  // No leading zero but that of 0 itself or of a fraction.
+  if (p[1] == '0' && n > 2 && p[2] != '.') return nullptr;
+  if (point != 0) {
+    // The last decimal not 0; under 0.0001 the exponent form is written. At most 13
+    // digits fit before the CR: all of them are sure.
+    if (p[n - 1] == '0') return nullptr;
+    if (point == 4u && p[1] == '0' && n >= 7 && std::memcmp(p + 3, "0000", 4) == 0) {
+      return nullptr;
+    }
+  }
+  return p + n + 2;
+}
+#endif
+
 }  // namespace
 
 const char* written_lines(const char* first, const char* last) {
   const char* p = first;
-  // The shortest line: " 0\r\n".
-  while (last - p >= 4) {
-    if (*p != ' ' && *p != '-') break;
-    const char* const whole = p + 1;
-    const char* q = skip_digits(whole);
-    std::ptrdiff_t digits = q - whole;
-    // No leading zero but that of 0 itself or of a fraction.
-    if (digits == 0 || (digits > 1 && *whole == '0')) break;
-    if (*q == '.') {
-      const char* const fraction = q + 1;
-      q = skip_digits(fraction);
-      // At least one decimal, the last not 0; under 0.0001 the exponent form is written.
-      if (q == fraction || q[-1] == '0') break;
-      if (*whole == '0' && q - fraction >= 4 && std::memcmp(fraction, "0000", 4) == 0) break;
-      digits += q - fraction;
+  for (;;) {
+#if defined(__SSE2__)
+    // Lines of few digits, as most are, a whole line at a time.
+    if (last - p >= 16) {
+      const char* const end = short_written_line(p, last);
+      if (end == nullptr) return p;
+      if (end != p) {
+        p = end;
+        continue;
+      }
     }
-    if (digits > kSureDigits || last - q < 2 || q[0] != '\r' || q[1] != '\n') break;
-    p = q + 2;
+#endif
+    // The shortest line: " 0\r\n".
+    if (last - p < 4) return p;
+    const char* const end = written_line(p, last);
+    if (end == nullptr) return p;
+    p = end;
   }
-  return p;
 }
 
 std::string value_text_within(double value, int width) {

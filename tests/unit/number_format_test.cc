@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -286,6 +287,53 @@ TEST(NumberFormat, WrittenLinesAreWhatTheWriterWrites) {
       ASSERT_EQ(written_lines(known.data(), known.data() + length), known.data() + length)
           << known.c_str();
     }
+  }
+}
+
+// Runs of many lines, most in the written form and some spoilt: the run ends exactly
+// before the first line that is not the writer's text of its value with at most 15
+// digits in positional notation.
+TEST(NumberFormat, WrittenLinesRunUpToTheFirstLineThatIsNoneOfThem) {
+  std::mt19937_64 random(41);
+  const auto taken = [](const std::string& line) {
+    const auto value = parse_value(line);
+    return value && format_value(*value) + "\r\n" == line && line.find('e') == std::string::npos &&
+           std::count_if(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; }) <= 15;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    size_t expected = std::string::npos;
+    const int lines = static_cast<int>(random() % 12);
+    for (int l = 0; l < lines; ++l) {
+      const double value = (random() % 2 ? -1.0 : 1.0) *
+                           static_cast<double>(random() % (1ULL << (random() % 54))) /
+                           std::pow(10.0, random() % 20);
+      std::string line = format_value(value) + "\r\n";
+      switch (random() % 16) {
+        case 0:
+          line.insert(line.size() - 2, "0");
+          break;
+        case 1:
+          line.insert(1, "0");
+          break;
+        case 2:
+          line.erase(line.size() - 2, 1);
+          break;
+        case 3:
+          line.insert(line.size() - 2, line.find('.') == std::string::npos ? ".5" : "5");
+          break;
+        default:
+          break;
+      }
+      if (expected == std::string::npos && !taken(line)) expected = text.size();
+      text += line;
+    }
+    if (expected == std::string::npos) expected = text.size();
+    const size_t length = text.size();
+    text.append(kNumberPadding, '\0');
+    ASSERT_EQ(static_cast<size_t>(written_lines(text.data(), text.data() + length) - text.data()),
+              expected)
+        << text.c_str();
   }
 }
 
