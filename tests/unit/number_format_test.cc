@@ -51,6 +51,9 @@ TEST(NumberFormat, ShortestTextWithABlankWhereTheSignWouldStand) {
       {1.5e-5, " 1.5e-05"},
       {1e-7, " 1e-07"},
       {5e-324, " 5e-324"},
+      // A power of two: the doubles below lie closer than those above, and the shortest
+      // text is not the nearest of its length.
+      {0x1p-1007, " 7.291122019556398e-304"},
       {-std::numeric_limits<double>::max(), "-1.7976931348623157e+308"},
   };
   for (const auto& row : table) EXPECT_EQ(format_value(row.value), row.text) << row.text;
@@ -124,6 +127,9 @@ TEST(NumberFormat, QuickDigitsAreTheShortestDigits) {
                                 0.25,
                                 0.125,
                                 9.999999999999999e14};
+  for (int exponent = -1074; exponent <= 1023; ++exponent) {
+    values.push_back(std::ldexp(1.0, exponent));
+  }
   std::mt19937_64 random(99);
   for (int i = 0; i < 300000; ++i) {
     const int decimals = static_cast<int>(random() % 12);
