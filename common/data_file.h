@@ -124,15 +124,14 @@ class DataReader {
   bool file_ended_ = false;
   bool stopped_ = false;     // a Ctrl+Z ended the file
   bool unreadable_ = false;  // something other than separators followed the Ctrl+Z
-  // Where the file is in the written form: the reader stands at the start of a line (not
-  // after a value whose line end is still to be read), and where the next value must
-  // start for its line to be one the writer writes, or -1.
-  bool written_ = true;
-  bool line_start_ = true;
-  bool after_value_ = false;
+  bool written_ = true;       // every byte so far in the written form (written_form())
+  bool line_start_ = true;    // the reader stands at the start of a line
+  bool after_value_ = false;  // a value was taken, its line end not yet read (settle())
+  // Where the next value must start, and whether with its minus, for its line to be one
+  // the writer writes; -1 when that is not being judged.
   off_t token_at_ = -1;
   bool token_negative_ = false;
-  bool vouched_ = false;
+  bool vouched_ = false;  // vouch()
   // Lines that failed to start a run one after another, and the asks to skip for them.
   int run_misses_ = 0;
   int runs_skipped_ = 0;
