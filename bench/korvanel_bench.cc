@@ -1,9 +1,11 @@
 // Drives the suite's file work for bench/run.sh, each command on files in DIRECTORY
 // (drive C:):
-//   korvanel_bench generate FILE COUNT [few|full]
+//   korvanel_bench generate FILE COUNT [few|full|mixed]
 //                                        writes COUNT values: few, in the written form with
 //                                        at most three decimals; full, of 17 significant
-//                                        digits as another program writes them (%.18e)
+//                                        digits as another program writes them (%.18e);
+//                                        mixed, in the written form, a quarter of them of
+//                                        full length
 //   korvanel_bench add DIRECTORY NAME    Add To as the program does it: the check that
 //                                        reads every value, then the rewrite adding three
 //   korvanel_bench add-timed DIRECTORY NAME
@@ -24,11 +26,11 @@
 //   korvanel_bench count DIRECTORY NAME  the floor: every value read, nothing else done
 #include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +71,21 @@ double few_decimals(std::uint64_t i, std::uint64_t& state) {
   }
 }
 
+// Integers, negatives, short fractions and fractions of full length.
+double mixed(std::uint64_t i, std::uint64_t& state) {
+  const std::uint64_t r = next_random(state);
+  switch (i % 4) {
+    case 0:
+      return static_cast<double>(r % 100000);
+    case 1:
+      return -static_cast<double>(r % 1000000) / 100;
+    case 2:
+      return static_cast<double>(r % 10000) / 8;
+    default:
+      return static_cast<double>(r) / 3.0e6;
+  }
+}
+
 // Every bit of the significand used, of either sign and a few magnitudes.
 double full_precision(std::uint64_t i, std::uint64_t& state) {
   const double fraction =
@@ -79,7 +96,7 @@ double full_precision(std::uint64_t i, std::uint64_t& state) {
 
 int usage() {
   std::fputs(
-      "usage: korvanel_bench generate FILE COUNT [few|full] | add[-timed] DIRECTORY NAME |\n"
+      "usage: korvanel_bench generate FILE COUNT [few|full|mixed] | add[-timed] DIRECTORY NAME |\n"
       "                      backup DIRECTORY NAME | merge DIRECTORY ONE TWO NEW |\n"
       "                      list DIRECTORY NAME FIELDS | VIEW DIRECTORY NAME FIELDS |\n"
       "                      count DIRECTORY NAME\n"
@@ -96,7 +113,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 std::string stem(std::string_view name) { return std::string(name.substr(0, name.find('.'))); }
 
 int generate_file(const char* path, const char* count_text, std::string_view kind) {
-  if (kind != "few" && kind != "full") return usage();
+  if (kind != "few" && kind != "full" && kind != "mixed") return usage();
   auto files = make_posix_file_system();
   const std::filesystem::path file = std::filesystem::absolute(path);
   const DiskErrorHandling errors;
@@ -106,9 +123,10 @@ int generate_file(const char* path, const char* count_text, std::string_view kin
   if (!output) errors.fail();
   const std::uint64_t count = std::strtoull(count_text, nullptr, 10);
   std::uint64_t state = 1;
-  if (kind == "few") {
+  if (kind != "full") {
     DataWriter writer(errors, *output);
-    for (std::uint64_t i = 0; i < count; ++i) writer.write(few_decimals(i, state));
+    const auto value = kind == "few" ? few_decimals : mixed;
+    for (std::uint64_t i = 0; i < count; ++i) writer.write(value(i, state));
     writer.finish();
   } else {
     BufferedOutput out(errors, *output);

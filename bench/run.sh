@@ -5,7 +5,7 @@
 # files, List against pr; on 1,000,000 and 10,000,000 values, in the written form with
 # few decimals and with 17 significant digits as another program writes them (%.18e);
 # with peak memory, which must not grow with the file. Then View File on 10,000,000
-# values against reading every value.
+# values (a quarter of them of full length) against reading every value.
 # Usage: bench/run.sh path/to/korvanel_bench
 # BENCH_RUNS: runs of each (default 5); BENCH_COUNTS: the numbers of values (default
 # "1000000 10000000"); BENCH_VIEW=0 leaves View File out.
@@ -107,11 +107,12 @@ done
 
 [ "${BENCH_VIEW:-1}" = 0 ] && exit 0
 echo
-echo "View File on 10,000,000 values of 1 field and of 5 (process start included), best of $runs,"
-echo "interleaved; the floor is every value read and nothing else done (what the count alone"
-echo "once cost); each must stay within 2x of it, the first page under 10 ms"
+echo "View File on 10,000,000 values of 1 field and of 5, a quarter of them of full length"
+echo "(process start included), best of $runs, interleaved; the floor is every value read and"
+echo "nothing else done (what the count alone once cost); each must stay within 2x of it, the"
+echo "first page under 10 ms"
 data="$work/SALES.DAT"
-"$bench" generate "$data" 10000000
+"$bench" generate "$data" 10000000 mixed
 commands=(count view view-count view-find view-figures view-chart view-histogram)
 for fields in 1 5; do
   for command in "${commands[@]:1}"; do

@@ -324,9 +324,10 @@ char* parse_number(char* first, char* last, double& value, bool* in_format) {
   }
   value = negative ? -magnitude : magnitude;
   if (in_format && *first != '+') {
-    *in_format = verdict == Verdict::Yes ||
-                 (verdict == Verdict::Unsure &&
-                  written_as(std::string_view(first, static_cast<std::size_t>(end - first)), value));
+    *in_format =
+        verdict == Verdict::Yes ||
+        (verdict == Verdict::Unsure &&
+         written_as(std::string_view(first, static_cast<std::size_t>(end - first)), value));
   }
   return end;
 }
@@ -383,8 +384,8 @@ inline const char* short_written_line(const char* p, const char* last) {
       static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
   if (returns == 0) return p;
   const __m128i offsets = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-  const unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_cmpeq_epi8(_mm_min_epu8(offsets, _mm_set1_epi8(9)), offsets)));
+  const unsigned digits = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offsets, _mm_set1_epi8(9)), offsets)));
   const unsigned points =
       static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
   // The CR stands at n: bytes 1 to n - 1 hold the number, its line end follows.

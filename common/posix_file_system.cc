@@ -169,8 +169,8 @@ class PosixOutput : public OutputFile {
     if (posix == nullptr || offset < 0 || size < 0) return KernelCopy::Refused;
     bool copied_any = false;
     while (size > 0) {
-      const ssize_t n = ::copy_file_range(posix->fd(), &offset, fd_, nullptr,
-                                          static_cast<size_t>(size), 0);
+      const ssize_t n =
+          ::copy_file_range(posix->fd(), &offset, fd_, nullptr, static_cast<size_t>(size), 0);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && !copied_any &&
           (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||

@@ -459,8 +459,8 @@ TEST(DataWriter, CopyingTheRestWritesWhatFormattingWrites) {
   for (const auto& row : table) {
     const std::string expected = formatted_copy(row.text);
     for (size_t chunk : {size_t{1}, size_t{3}, size_t{8}, kDataBufferSize}) {
-      EXPECT_EQ(rest_copy(row.text, chunk), expected) << '"' << row.text.substr(0, 40) << "\" "
-                                                         << chunk;
+      EXPECT_EQ(rest_copy(row.text, chunk), expected)
+          << '"' << row.text.substr(0, 40) << "\" " << chunk;
       DiskErrorHandling errors;
       DataReader reader(errors, std::make_unique<TextInput>(row.text, chunk));
       for (;;) {

@@ -303,8 +303,10 @@ TEST(NumberFormat, WrittenLinesRunUpToTheFirstLineThatIsNoneOfThem) {
   std::mt19937_64 random(41);
   const auto taken = [](const std::string& line) {
     const auto value = parse_value(line);
-    return value && format_value(*value) + "\r\n" == line && line.find('e') == std::string::npos &&
-           std::count_if(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; }) <= 15;
+    const auto digits =
+        std::count_if(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return value && format_value(*value) + "\r\n" == line &&
+           line.find('e') == std::string::npos && digits <= 15;
   };
   for (int i = 0; i < 20000; ++i) {
     std::string text;
