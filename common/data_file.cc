@@ -69,7 +69,7 @@ void DataReader::settle() {
 DataReader::Next DataReader::next_value() {
   if (unreadable_) return Next::Unreadable;
   if (stopped_) return Next::End;
-  settle();
+  if (after_value_) settle();
   if (line_start_) {
     line_start_ = false;
     if (written_) {
@@ -158,7 +158,7 @@ inline bool DataReader::take(double& value, std::string_view& text, bool want_te
   text = in_format ? std::string_view(pos_, static_cast<std::size_t>(stop - pos_))
                    : std::string_view();
   written_ = written_ && in_format;
-  after_value_ = true;
+  after_value_ = by_lines_;
   pos_ = stop;
   return true;
 }
@@ -170,15 +170,18 @@ double DataReader::read(std::string_view& text) {
 }
 
 DataReader::Next DataReader::next(double& value) {
-  // Judging each text against the writer would only slow a reader that needs no copy.
+  // Keeping to lines and judging each text against the writer would only slow a reader
+  // that needs no copy.
+  by_lines_ = false;
   written_ = false;
+  line_start_ = false;
   if (const Next next = next_value(); next != Next::Value) return next;
   std::string_view text;
   return take(value, text, false) ? Next::Value : Next::Unreadable;
 }
 
 std::string_view DataReader::find_run() {
-  if (unreadable_ || stopped_) return {};
+  if (unreadable_ || stopped_ || !by_lines_) return {};
   settle();
   if (!line_start_) return {};
   // A line of the written form of up to 15 digits is far shorter than this.

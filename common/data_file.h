@@ -60,7 +60,8 @@ class DataReader {
 
   // For a reader that judges the file's contents itself: the next value, or that none is
   // left, or that the text there is not a value (the reader then stays in front of it).
-  // A file that cannot be read is still the disk error.
+  // A file that cannot be read is still the disk error. A reader that goes by next()
+  // keeps no track of lines: written_run() finds no more runs after it.
   enum class Next { Value, End, Unreadable };
   Next next(double& value);
 
@@ -124,6 +125,7 @@ class DataReader {
   bool file_ended_ = false;
   bool stopped_ = false;     // a Ctrl+Z ended the file
   bool unreadable_ = false;  // something other than separators followed the Ctrl+Z
+  bool by_lines_ = true;      // line starts kept track of, for runs; next() gives that up
   bool written_ = true;       // every byte so far in the written form (written_form())
   bool line_start_ = true;    // the reader stands at the start of a line
   bool after_value_ = false;  // a value was taken, its line end not yet read (settle())
