@@ -13,11 +13,17 @@ void check_changeable(Storage& storage, std::string_view full_path) {
 
 std::optional<FileStatus> check_values(Storage& storage, std::string_view full_path) {
   DataReader data = open_data_file(storage, full_path);
-  for (;;) {
+  bool ended = false;
+  while (!ended && data.written_form()) {
     if (!data.written_run().empty()) continue;
-    if (data.at_end()) break;
-    data.read();
+    ended = data.at_end();
+    if (!ended) data.read();
   }
+  // Once a line is not in the written form the answer is known: the rest is only read.
+  double value = 0;
+  DataReader::Next next = ended ? DataReader::Next::End : DataReader::Next::Value;
+  while (next == DataReader::Next::Value) next = data.next(value);
+  if (next == DataReader::Next::Unreadable) storage.disk_errors.fail();
   // What was read is that version only if nothing wrote to the file meanwhile.
   if (!data.written_form() || !data.untouched()) return std::nullopt;
   return data.opened_as();
