@@ -392,6 +392,34 @@ TEST(Rewrite, AddToCopiesAFileAllInTheWrittenFormWithTheKernel) {
   }
 }
 
+// The check reads every value, before and after the first line not in the written form,
+// and a value that cannot be read is the disk error wherever it stands.
+TEST(Rewrite, TheCheckReadsEveryValue) {
+  const struct {
+    std::string text;
+    bool readable;
+    bool written_form;
+  } table[] = {
+      {" 1\r\n-2.5\r\n", true, true},
+      {"1.50\r\n 2\r\n 3\r\n", true, false},
+      {" 1\r\n 2\r\nhello\r\n", false, false},
+      {"1.50\r\n 2\r\nhello\r\n", false, false},
+      {"1.50\r\n 2\r\n\x1A 3\r\n", false, false},
+      {" 1\r\n 2\r\n\x1A 3\r\n", false, false},
+      {" 1\n 2\n 3x\n", false, false},
+      {" 1\r\n 2\r\n\x1A\r\n", true, false},
+  };
+  for (const auto& row : table) {
+    TestApp t;
+    write_file(t.dir.path() / "SALES.DAT", row.text);
+    if (!row.readable) {
+      EXPECT_THROW(check_values(t.app, "C:\\SALES.DAT"), DiskError) << row.text;
+      continue;
+    }
+    EXPECT_EQ(check_values(t.app, "C:\\SALES.DAT").has_value(), row.written_form) << row.text;
+  }
+}
+
 // Whatever was done to the file between the check and the rewrite, down to its
 // permission bits or its contents with the modification time put back, the rewrite
 // copies it value by value: its bytes may no longer be those the check read.
