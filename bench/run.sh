@@ -50,37 +50,46 @@ for count in "${counts[@]}"; do
     sync
     declare -A secs_of=() ratios=()
     for ((run = 1; run <= runs; run++)); do
-      rm -f DATA.DAT COPY.DAT DATA.BAK CAT.DAT NEW.DAT PR.TXT DATA.LST
-      cp PRISTINE.DAT DATA.DAT
-      sync
+      # Each output goes once measured, so that every task meets the page cache alike.
+      fresh_data() {
+        cp PRISTINE.DAT DATA.DAT
+        sync
+      }
+      fresh_data
       timed 'cp DATA.DAT COPY.DAT && sync COPY.DAT'
       copy_floor=$secs
-      timed '"$1" backup "$2" DATA.DAT' "$bench" "$work"
-      secs_of[backup]+=" $secs"; ratios[backup]+=" $(awk -v a="$secs" -v b="$copy_floor" 'BEGIN { print a / b }')"
-      peak[$count.backup]=$((kib > ${peak[$count.backup]:-0} ? kib : ${peak[$count.backup]:-0}))
-      timed 'cat ONE.DAT TWO.DAT > CAT.DAT && sync CAT.DAT'
-      cat_floor=$secs
-      timed '"$1" merge "$2" ONE.DAT TWO.DAT NEW.DAT' "$bench" "$work"
-      secs_of[merge]+=" $secs"; ratios[merge]+=" $(awk -v a="$secs" -v b="$cat_floor" 'BEGIN { print a / b }')"
-      peak[$count.merge]=$((kib > ${peak[$count.merge]:-0} ? kib : ${peak[$count.merge]:-0}))
-      timed 'pr -l 60 DATA.DAT > PR.TXT && sync PR.TXT'
-      pr_floor=$secs
-      timed '"$1" list "$2" DATA.DAT 1' "$bench" "$work"
-      secs_of[list]+=" $secs"; ratios[list]+=" $(awk -v a="$secs" -v b="$pr_floor" 'BEGIN { print a / b }')"
-      peak[$count.list]=$((kib > ${peak[$count.list]:-0} ? kib : ${peak[$count.list]:-0}))
-      # Add To last: it changes the data file. Its own clock tells the check before the
-      # typing from the rewrite after it.
+      rm COPY.DAT
+      # Its own clock tells Add To's check before the typing from the rewrite after it.
       timed '"$1" add-timed "$2" DATA.DAT' "$bench" "$work"
       read -r check _ <"$work/out"
       rewrite=$(awk -v t="$secs" -v c="$check" 'BEGIN { printf "%.6f", t - c }')
       secs_of[rewrite]+=" $rewrite"; ratios[rewrite]+=" $(awk -v a="$rewrite" -v b="$copy_floor" 'BEGIN { print a / b }')"
       secs_of[check]+=" $check"; ratios[check]+=" $(awk -v a="$check" -v b="$copy_floor" 'BEGIN { print a / b }')"
       peak[$count.add]=$((kib > ${peak[$count.add]:-0} ? kib : ${peak[$count.add]:-0}))
-      secs_of[cp]+=" $copy_floor"; secs_of[cat]+=" $cat_floor"; secs_of[pr]+=" $pr_floor"
       if [ "$(wc -l <DATA.DAT)" -ne $((count + 3)) ]; then
         echo "the rewrite left $(wc -l <DATA.DAT) lines, not $((count + 3))" >&2
         exit 1
       fi
+      fresh_data
+      timed '"$1" backup "$2" DATA.DAT' "$bench" "$work"
+      secs_of[backup]+=" $secs"; ratios[backup]+=" $(awk -v a="$secs" -v b="$copy_floor" 'BEGIN { print a / b }')"
+      peak[$count.backup]=$((kib > ${peak[$count.backup]:-0} ? kib : ${peak[$count.backup]:-0}))
+      rm DATA.BAK
+      timed 'cat ONE.DAT TWO.DAT > CAT.DAT && sync CAT.DAT'
+      cat_floor=$secs
+      rm CAT.DAT
+      timed '"$1" merge "$2" ONE.DAT TWO.DAT NEW.DAT' "$bench" "$work"
+      secs_of[merge]+=" $secs"; ratios[merge]+=" $(awk -v a="$secs" -v b="$cat_floor" 'BEGIN { print a / b }')"
+      peak[$count.merge]=$((kib > ${peak[$count.merge]:-0} ? kib : ${peak[$count.merge]:-0}))
+      rm NEW.DAT
+      timed 'pr -l 60 DATA.DAT > PR.TXT && sync PR.TXT'
+      pr_floor=$secs
+      rm PR.TXT
+      timed '"$1" list "$2" DATA.DAT 1' "$bench" "$work"
+      secs_of[list]+=" $secs"; ratios[list]+=" $(awk -v a="$secs" -v b="$pr_floor" 'BEGIN { print a / b }')"
+      peak[$count.list]=$((kib > ${peak[$count.list]:-0} ? kib : ${peak[$count.list]:-0}))
+      rm DATA.LST
+      secs_of[cp]+=" $copy_floor"; secs_of[cat]+=" $cat_floor"; secs_of[pr]+=" $pr_floor"
     done
     echo
     echo "$count values, $kind: $(awk -v s="$(stat -c %s PRISTINE.DAT)" 'BEGIN { printf "%.1f", s / 1048576 }') MiB"
