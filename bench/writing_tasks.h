@@ -33,9 +33,13 @@ inline const std::vector<WritingTask>& writing_tasks() {
       {"add", "SALES.DAT",
        [](Storage& s, const std::string& d) {
          check_changeable(s, d + "SALES.DAT");
-         rewrite_data_file(s, d + "SALES.DAT", [](DataReader& in, DataWriter& out) {
-           add_to_passes(in, out, std::vector<double>{7});
-         });
+         const auto written_form = check_values(s, d + "SALES.DAT");
+         rewrite_data_file(
+             s, d + "SALES.DAT",
+             [](DataReader& in, DataWriter& out) {
+               add_to_passes(in, out, std::vector<double>{7});
+             },
+             nullptr, written_form ? &*written_form : nullptr);
        }},
       {"omit", "SALES.DAT",
        [](Storage& s, const std::string& d) {

@@ -40,6 +40,7 @@ struct FileStatus {
   gid_t group = 0;
   off_t size = 0;
   timespec modified{};
+  timespec changed{};  // of the contents or the entry; no program can set it back
   nlink_t links = 0;
   bool append_only = false;  // the file system's own flags: no write but at the end,
   bool immutable = false;    // or none at all
@@ -51,6 +52,12 @@ struct FileStatus {
   bool same_version(const FileStatus& other) const {
     return identity == other.identity && size == other.size &&
            modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+  }
+  // The same version, and nothing done to the file since `earlier` at all, not even with
+  // its modification time put back: its bytes may be taken for those read then.
+  bool untouched_since(const FileStatus& earlier) const {
+    return same_version(earlier) && changed.tv_sec == earlier.changed.tv_sec &&
+           changed.tv_nsec == earlier.changed.tv_nsec;
   }
 };
 
@@ -80,10 +87,32 @@ class InputFile {
   virtual std::optional<FileAttributes> attributes() { return std::nullopt; }
 };
 
+// How a copy inside the kernel went.
+enum class KernelCopy {
+  Copied,   // every byte
+  Refused,  // nothing written: the kernel or the file systems do not copy these files
+  Failed,   // part of the bytes may have been written
+};
+
+// The bytes written between two starts of the writeback, by default.
+inline constexpr off_t kWritebackStep = off_t{8} << 20;
+
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
   virtual bool write(const char* data, size_t size) = 0;
+  // Writes `size` bytes of `from`, from its byte `offset`, where write would, copied by
+  // the kernel (which shares the blocks where the file system can) and not through this
+  // process's memory. `from`'s own position stays where it is.
+  virtual KernelCopy copy_from(InputFile& /*from*/, off_t /*offset*/, off_t /*size*/) {
+    return KernelCopy::Refused;
+  }
+  // Starts writing `size` bytes from `offset` to the disk, without waiting for them, so
+  // that the flush at the end waits for little; true also where the kernel does not.
+  virtual bool start_writeback(off_t /*offset*/, off_t /*size*/) { return true; }
+  // How many bytes are written between two starts of the writeback, and the most one
+  // kernel copy takes at a time.
+  virtual off_t writeback_step() const { return kWritebackStep; }
   // Cuts the file (or extends it with zeros) to `size` bytes.
   virtual bool truncate(off_t size) = 0;
   // Takes room on the disk for `size` bytes from the start, its size and contents as they

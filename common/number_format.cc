@@ -6,7 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 namespace korvanel {
@@ -134,7 +138,10 @@ std::uint32_t eight_digits(std::uint64_t values) {
   }
 }
 
-// Decimal numbers of up to 2^53 without exponent, the common case: the quotient of two
+// Whether a text is the one write_value_text gives for its value.
+enum class Verdict { No, Yes, Unsure };
+
+// Decimal numbers of under 2^53 without exponent, the common case: the quotient of two
 // exact doubles, correctly rounded, is the nearest double to the text. Gives the end of
 // the number, or nullptr to leave the text to std::from_chars.
 //
@@ -142,18 +149,23 @@ std::uint32_t eight_digits(std::uint64_t values) {
 // leading zero, no trailing zero after a point (nor a bare point), at least 0.0001 (or
 // 0 itself), under 2^53 and so under 10^16, all in positional notation. Under 2^49 in
 // units of its last digit it is then the only decimal with that many decimals that reads
-// back as the value (see write_few_decimals), so no shorter one does.
+// back as the value (see write_few_decimals), so no shorter one does; above, Unsure
+// where a neighbour reads back as the value too.
+
 const char* read_plain_decimal(const char* p, const char* last, double& magnitude,
-                               bool& in_format) {
+                               Verdict& in_format) {
   const char* const first = p;
   std::uint64_t digits = 0;
   int count = 0;
   p = read_digits(p, digits, count);
   const int whole_digits = count;
+  // More digits than 19 are the library's to read, as is an exponent: no use reading on.
+  if (count > 19) return nullptr;
   const bool point = p != last && *p == '.';
   if (point) p = read_digits(p + 1, digits, count);
   const int decimals = count - whole_digits;
-  if (count == 0 || count > 19 || digits > (1ULL << 53) || decimals >= 23) return nullptr;
+  // From 2^53 on, the neighbours below could not tell whether the text is the shortest.
+  if (count == 0 || count > 19 || digits >= (1ULL << 53) || decimals >= 23) return nullptr;
   if (p != last && (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D')) return nullptr;
   magnitude = static_cast<double>(digits);
   if (decimals > 0) magnitude /= kPowers[decimals];
@@ -162,18 +174,65 @@ const char* read_plain_decimal(const char* p, const char* last, double& magnitud
       decimals <= 4 || (decimals - 4 < static_cast<int>(std::size(kIntegerPowers)) &&
                         digits >= kIntegerPowers[decimals - 4]);
   const bool zero = digits == 0 && count == 1 && !point;
-  in_format = (digits > 0 || zero) && from_a_ten_thousandth && whole_digits > 0 &&
-              (whole_digits == 1 || *first != '0') && (!point || (decimals > 0 && p[-1] != '0'));
-  if (in_format && digits >= (1ULL << 49)) {
+  const bool shaped = (digits > 0 || zero) && from_a_ten_thousandth && whole_digits > 0 &&
+                      (whole_digits == 1 || *first != '0') &&
+                      (!point || (decimals > 0 && p[-1] != '0'));
+  in_format = shaped ? Verdict::Yes : Verdict::No;
+  if (shaped && digits >= (1ULL << 49)) {
     // Longer numbers: the value's rounding interval is under 2 units of the last digit
     // wide, so the only other decimals of this length or shorter that may read back as
-    // the value are the two neighbours. When neither does, the text is the shortest.
+    // the value are the two neighbours. When neither does, the text is the shortest;
+    // when one does, only the writer can tell which of them it writes.
     const auto reads_back = [&](std::uint64_t candidate) {
       return static_cast<double>(candidate) / kPowers[decimals] == magnitude;
     };
-    in_format = digits < (1ULL << 53) && !reads_back(digits - 1) && !reads_back(digits + 1);
+    if (reads_back(digits - 1) || reads_back(digits + 1)) in_format = Verdict::Unsure;
   }
   return p;
+}
+
+// Whether a text the quick reading leaves to the library has the shape of the number
+// format at all: [-] then a whole part without a leading zero and a fraction without a
+// trailing one, or [-]d[.ddd]e(+|-)dd[d] with an exponent outside the positional range.
+// Most texts that are not written by the suite fail here, before any formatting; the
+// exponent, looked at first, sends most of those that have one away at once.
+bool has_written_shape(const char* p, const char* end) {
+  const char* mantissa_end = end;
+  for (const char* e = end - 1; e >= p && end - e <= 5; --e) {
+    if (*e == 'e' || *e == 'E' || *e == 'd' || *e == 'D') {
+      mantissa_end = e;
+      break;
+    }
+    if (!is_digit(*e) && *e != '+' && *e != '-') break;
+  }
+  if (mantissa_end != end) {
+    // The exponent form: e, a sign, two digits, or three not starting with 0.
+    const char* x = mantissa_end;
+    if (*x != 'e' || end - x < 4 || (x[1] != '+' && x[1] != '-')) return false;
+    const std::ptrdiff_t digits = end - x - 2;
+    if (digits > 3 || (digits == 3 && x[2] == '0')) return false;
+    int exponent = 0;
+    for (const char* d = x + 2; d != end; ++d) {
+      if (!is_digit(*d)) return false;
+      exponent = exponent * 10 + (*d - '0');
+    }
+    if (x[1] == '-' ? exponent <= -kLowestPositional : exponent <= kHighestPositional) {
+      return false;
+    }
+  }
+  if (p != mantissa_end && *p == '-') ++p;
+  const char* const whole = p;
+  while (p != mantissa_end && is_digit(*p)) ++p;
+  const std::ptrdiff_t whole_digits = p - whole;
+  if (whole_digits == 0 || (whole_digits > 1 && *whole == '0')) return false;
+  // With an exponent: one digit, not 0, before the point.
+  if (mantissa_end != end && (whole_digits != 1 || *whole == '0')) return false;
+  if (p != mantissa_end && *p == '.') {
+    const char* const fraction = ++p;
+    while (p != mantissa_end && is_digit(*p)) ++p;
+    if (p == fraction || p[-1] == '0') return false;
+  }
+  return p == mantissa_end;
 }
 
 // The shortest digits that read back as the value (std::to_chars), placed as the
@@ -223,6 +282,18 @@ std::string format_value(double value) {
   return std::string(text, write_value_text(text, value));
 }
 
+namespace {
+
+// Whether `text` is what write_value_text writes for `value`, the blank aside.
+bool written_as(std::string_view text, double value) {
+  char written[kMaxValueText];
+  const char* const start = written + (std::signbit(value) ? 0 : 1);
+  const char* const stop = write_value_text(written, value);
+  return std::string_view(start, static_cast<std::size_t>(stop - start)) == text;
+}
+
+}  // namespace
+
 char* parse_number(char* first, char* last, double& value, bool* in_format) {
   if (in_format) *in_format = false;
   char* p = first;
@@ -233,10 +304,9 @@ char* parse_number(char* first, char* last, double& value, bool* in_format) {
   if (p == last || !(is_digit(*p) || *p == '.')) return nullptr;
   double magnitude = 0;
   char* end = nullptr;
-  bool plain_in_format = false;
-  if (const char* stop = read_plain_decimal(p, last, magnitude, plain_in_format)) {
+  Verdict verdict = Verdict::No;
+  if (const char* stop = read_plain_decimal(p, last, magnitude, verdict)) {
     end = p + (stop - p);
-    if (in_format) *in_format = plain_in_format && *first != '+';
   } else {
     const auto [stop2, ec] = std::from_chars(p, last, magnitude, std::chars_format::general);
     if (ec != std::errc{}) return nullptr;
@@ -248,9 +318,121 @@ char* parse_number(char* first, char* last, double& value, bool* in_format) {
       if (again.ec != std::errc{}) return nullptr;
       end = p + (again.ptr - p);
     }
+    // Long digits and exponents: only the writer itself can tell whether it writes them
+    // so, and only a text of the format's shape is worth asking.
+    if (in_format && has_written_shape(first, end)) verdict = Verdict::Unsure;
   }
   value = negative ? -magnitude : magnitude;
+  if (in_format && *first != '+') {
+    *in_format =
+        verdict == Verdict::Yes ||
+        (verdict == Verdict::Unsure &&
+         written_as(std::string_view(first, static_cast<std::size_t>(end - first)), value));
+  }
   return end;
+}
+
+namespace {
+
+// The end of the run of digits at `p`, eight bytes at a time (see read_digits).
+[[gnu::always_inline]] inline const char* skip_digits(const char* p) {
+  for (;;) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, p, sizeof chunk);
+    const std::uint64_t values = chunk ^ 0x3030303030303030ULL;
+    const std::uint64_t non_digits =
+        (values | (values + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+    if (non_digits != 0) return p + std::countr_zero(non_digits) / 8;
+    p += 8;
+  }
+}
+
+// Up to 15 significant digits, any decimal reads back as itself (DBL_DIG), so no shorter
+// one can read back as its double.
+constexpr std::ptrdiff_t kSureDigits = 15;
+
+// One line at `p` (see written_lines): its end when it is one of the written form, or
+// nullptr.
+inline const char* written_line(const char* p, const char* last) {
+  if (*p != ' ' && *p != '-') return nullptr;
+  const char* const whole = p + 1;
+  const char* q = skip_digits(whole);
+  std::ptrdiff_t digits = q - whole;
+  // No leading zero but that of 0 itself or of a fraction.
+  if (digits == 0 || (digits > 1 && *whole == '0')) return nullptr;
+  if (*q == '.') {
+    const char* const fraction = q + 1;
+    q = skip_digits(fraction);
+    // At least one decimal, the last not 0; under 0.0001 the exponent form is written.
+    if (q == fraction || q[-1] == '0') return nullptr;
+    if (*whole == '0' && q - fraction >= 4 && std::memcmp(fraction, "0000", 4) == 0) {
+      return nullptr;
+    }
+    digits += q - fraction;
+  }
+  if (digits > kSureDigits || last - q < 2 || q[0] != '\r' || q[1] != '\n') return nullptr;
+  return q + 2;
+}
+
+#if defined(__SSE2__)
+// The same for a line whose CR is among the 16 bytes from `p`, all of them looked at
+// together: its end, nullptr when it is no line of the written form, or `p` itself when
+// the CR lies further on.
+inline const char* short_written_line(const char* p, const char* last) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const unsigned returns =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+  if (returns == 0) return p;
+  const __m128i offsets = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const unsigned digits = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offsets, _mm_set1_epi8(9)), offsets)));
+  const unsigned points =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
+  // The CR stands at n: bytes 1 to n - 1 hold the number, its line end follows.
+  const int n = std::countr_zero(returns);
+  const unsigned number = ((1u << n) - 1) & ~1u;
+  const unsigned point = points & number;
+  // A sign or blank first; digits and at most one point, with a digit on either side.
+  bool ok = (*p == ' ' || *p == '-') && n >= 2 && last - p >= n + 2 && p[n + 1] == '\n' &&
+            ((digits | point) & number) == number && (point & (point - 1)) == 0 &&
+            (point & (2u | (1u << (n - 1)))) == 0;
+  if (!ok) return nullptr;
+  // No leading zero but that of 0 itself or of a fraction.
+  if (p[1] == '0' && n > 2 && p[2] != '.') return nullptr;
+  if (point != 0) {
+    // The last decimal not 0; under 0.0001 the exponent form is written. At most 13
+    // digits fit before the CR: all of them are sure.
+    if (p[n - 1] == '0') return nullptr;
+    if (point == 4u && p[1] == '0' && n >= 7 && std::memcmp(p + 3, "0000", 4) == 0) {
+      return nullptr;
+    }
+  }
+  return p + n + 2;
+}
+#endif
+
+}  // namespace
+
+const char* written_lines(const char* first, const char* last) {
+  const char* p = first;
+  for (;;) {
+#if defined(__SSE2__)
+    // Lines of few digits, as most are, a whole line at a time.
+    if (last - p >= 16) {
+      const char* const end = short_written_line(p, last);
+      if (end == nullptr) return p;
+      if (end != p) {
+        p = end;
+        continue;
+      }
+    }
+#endif
+    // The shortest line: " 0\r\n".
+    if (last - p < 4) return p;
+    const char* const end = written_line(p, last);
+    if (end == nullptr) return p;
+    p = end;
+  }
 }
 
 std::string value_text_within(double value, int width) {

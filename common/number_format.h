@@ -45,6 +45,14 @@ inline constexpr std::size_t kNumberPadding = 8;
 // a non-negative value aside), so that a copy can take the text as it stands.
 char* parse_number(char* first, char* last, double& value, bool* in_format = nullptr);
 
+// The end of the longest run of whole lines from `first` that are each exactly what the
+// writer writes for a value of at most 15 significant digits in positional notation, with
+// CR LF (" 12.5\r\n", "-3\r\n", " 0.0004\r\n"): told from their characters alone, as such
+// a decimal is the shortest that reads back as its double. `first` itself when the first
+// line is none. The text must be followed by kNumberPadding readable bytes, the first of
+// them not a digit nor a point.
+const char* written_lines(const char* first, const char* last);
+
 // The value of a text that holds one value and at most blanks, tabs and line ends around
 // it, or nothing when it is not a value.
 std::optional<double> parse_value(std::string_view text);

@@ -34,6 +34,7 @@ FileStatus status_of(const struct stat& st) {
   s.group = st.st_gid;
   s.size = st.st_size;
   s.modified = st.st_mtim;
+  s.changed = st.st_ctim;
   s.links = st.st_nlink;
   return s;
 }
@@ -133,6 +134,7 @@ class PosixInput : public InputFile {
  public:
   explicit PosixInput(int fd) : fd_(fd) {}
   ~PosixInput() override { ::close(fd_); }
+  int fd() const { return fd_; }
   ssize_t read(char* buffer, size_t size) override {
     return retried([&] { return ::read(fd_, buffer, size); });
   }
@@ -161,6 +163,33 @@ class PosixOutput : public OutputFile {
       size -= static_cast<size_t>(n);
     }
     return true;
+  }
+  KernelCopy copy_from(InputFile& from, off_t offset, off_t size) override {
+    auto* posix = dynamic_cast<PosixInput*>(&from);
+    if (posix == nullptr || offset < 0 || size < 0) return KernelCopy::Refused;
+    bool copied_any = false;
+    while (size > 0) {
+      const ssize_t n =
+          ::copy_file_range(posix->fd(), &offset, fd_, nullptr, static_cast<size_t>(size), 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && !copied_any &&
+          (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+           errno == EBADF || errno == EPERM)) {
+        return KernelCopy::Refused;
+      }
+      // The source ending before its size is a file cut short meanwhile.
+      if (n <= 0) return KernelCopy::Failed;
+      copied_any = true;
+      size -= n;
+    }
+    return KernelCopy::Copied;
+  }
+  bool start_writeback(off_t offset, off_t size) override {
+    if (retried([&] { return ::sync_file_range(fd_, offset, size, SYNC_FILE_RANGE_WRITE); }) == 0) {
+      return true;
+    }
+    // Only a hint: where the kernel or the file system takes none, the final flush does it all.
+    return errno == ENOSYS || errno == EINVAL || errno == ESPIPE || errno == EOPNOTSUPP;
   }
   bool truncate(off_t size) override {
     return retried([&] { return ::ftruncate(fd_, size); }) == 0;

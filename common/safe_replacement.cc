@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "control_flow.h"
+#include "data_file.h"
 
 namespace korvanel {
 namespace {
@@ -90,13 +91,18 @@ void overwrite_from(Storage& storage, Directory& directory, const std::string& c
   const auto to = out->status();
   if (!from || !to || to->identity != target.identity) errors.fail();
   if (!out->reserve(from->size)) errors.fail();  // a full disk is met before any byte changes
-  std::unique_ptr<char[]> block(new char[kCopyBlock]);
-  for (;;) {
-    const ssize_t n = in->read(block.get(), kCopyBlock);
-    if (n < 0) errors.fail();
-    if (n == 0) break;
-    if (!out->write(block.get(), static_cast<size_t>(n))) errors.fail();
+  BufferedOutput overwrite(errors, *out);
+  if (!overwrite.copy(*in, 0, from->size)) {
+    // Where the kernel does not copy these files, through this process's memory.
+    std::unique_ptr<char[]> block(new char[kCopyBlock]);
+    for (;;) {
+      const ssize_t n = in->read(block.get(), kCopyBlock);
+      if (n < 0) errors.fail();
+      if (n == 0) break;
+      overwrite.write(std::string_view(block.get(), static_cast<size_t>(n)));
+    }
   }
+  overwrite.flush();
   if (!out->truncate(from->size) || !out->sync() || !directory.remove(copy)) errors.fail();
   directory.sync();  // the contents are in place: a failure here undoes nothing
 }

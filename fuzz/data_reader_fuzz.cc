@@ -116,8 +116,11 @@ Reading reference(std::string_view bytes) {
   return reading;
 }
 
-// Copying the values of a readable file writes what formatting each value writes.
-void check_copy(std::string_view bytes, const Reading& reading) {
+// Copying the values of a readable file, one by one or the rest at once (lines in the
+// written form as blocks), writes what formatting each value writes; the reader says the
+// file was all in the written form exactly when it is what formatting writes.
+void check_copy(std::string_view bytes, const Reading& reading,
+                const std::vector<size_t>& chunks) {
   DiskErrorHandling errors;
   std::string copied;
   DataReader reader(errors, input(bytes, {kDataBufferSize}));
@@ -130,6 +133,15 @@ void check_copy(std::string_view bytes, const Reading& reading) {
     formatted += format_value(std::bit_cast<double>(bits)) + "\r\n";
   }
   FUZZ_CHECK(copied == formatted);
+
+  std::string rest;
+  DataReader chunked(errors, input(bytes, chunks));
+  StringOutput rest_output(rest);
+  DataWriter rest_writer(errors, rest_output);
+  rest_writer.copy_rest(chunked);
+  rest_writer.finish();
+  FUZZ_CHECK(rest == formatted);
+  FUZZ_CHECK(chunked.written_form() == (bytes == formatted));
 }
 
 size_t chunk_size(std::uint8_t byte) {
@@ -156,6 +168,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(whole == reference(bytes));
   // Without end tests the same values come, and then a failure.
   FUZZ_CHECK(read_untested(bytes, chunks) == whole.values);
-  if (whole.readable) check_copy(bytes, whole);
+  if (whole.readable) check_copy(bytes, whole, chunks);
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "add_to.h"
 
+#include <optional>
+
 #include "data_entry_screen.h"
 #include "data_file.h"
 #include "field_names_screen.h"
@@ -16,7 +18,7 @@ constexpr std::string_view kAdditionMade = "        ADDITION MADE TO ";
 }  // namespace
 
 void add_to_passes(DataReader& data, DataWriter& temporary, std::span<const double> new_values) {
-  while (!data.at_end()) temporary.copy(data);
+  temporary.copy_rest(data);
   for (double value : new_values) temporary.write(value);
 }
 
@@ -29,18 +31,21 @@ void add_to(App& app) {
   check_changeable(app, spec.full_path);
   help_line(console, messages::kCheckingFileHelp, true);
   console.update();
-  DataReader values = open_data_file(app, spec.full_path);
-  while (!values.at_end()) values.read();
+  // Read once: where the file is all in the written form and still this version at the
+  // rewrite, its bytes are copied as they stand.
+  const std::optional<FileStatus> written_form = check_values(app, spec.full_path);
 
   const auto names = field_names_screen(app, kAddToHeading, spec.fields_per_record);
   ValueTable table(spec.fields_per_record);
   const int records = collect_records(app, names, table);
 
   message_box(console, messages::kAddingData, messages::kBlankHelp);
-  rewrite_data_file(app, spec.full_path,
-                    [&](DataReader& data, DataWriter& temporary) {
-                      add_to_passes(data, temporary, table.first(records));
-                    });
+  rewrite_data_file(
+      app, spec.full_path,
+      [&](DataReader& data, DataWriter& temporary) {
+        add_to_passes(data, temporary, table.first(records));
+      },
+      nullptr, written_form ? &*written_form : nullptr);
 
   new_screen(console);
   for (int row = 1; row <= 6; ++row) console.print_line("");

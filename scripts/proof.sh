@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The long trials behind the suite's safety claims, with their figures (make proof):
 # 1. PROOF_KILLS (default 200) rewrites of a real data file of 1,000,000 values (Add To's
-#    rewrite through build/bin/korvanel_bench), each SIGKILLed at a random moment. After
-#    each kill the data file must be byte-identical to its image before or after the
-#    rewrite, and the next rewrite there must work; temporary files left behind are
-#    counted. Then half as many of a data file with a second name, which is overwritten in
-#    place, each judged once View File has opened it. Exits non-zero on a corrupt file or
-#    a failed rewrite.
+#    check and rewrite through build/bin/korvanel_bench, the old bytes copied by the
+#    kernel), each SIGKILLed at a random moment. After each kill the data file must be
+#    byte-identical to its image before or after the rewrite, and the next rewrite there
+#    must work; temporary files left behind are counted. Then half as many of a data
+#    file with a second name, which is overwritten in place, each judged once View File
+#    has opened it. Exits non-zero on a corrupt file or a failed rewrite.
 # 2. The planted-link trial, as root: every task that writes a file (build/bin/
 #    korvanel_writers), with a symbolic link of a second user at the name it writes or in
 #    the directory's path, in a directory of that user's and in a sticky one of root's.

@@ -21,6 +21,10 @@ struct FailurePoint {
   const FaultyFileSystem& files;
 };
 
+// The bytes between two starts of the writeback in a walk: few, so that a walk meets
+// them, and kernel copies in several steps, with files of a few KiB.
+inline constexpr off_t kWalkWritebackStep = 4096;
+
 // Walks a task over each of its file operations in turn: run k (from 1) has a fresh
 // TestApp on a FaultyFileSystem (making files with no name where `unnamed_files` says)
 // whose k-th operation fails; `set_up` prepares its files, `task` runs the work, `check`
@@ -36,6 +40,7 @@ inline std::set<FileOp> walk_failure_points(
     auto owned = std::make_unique<FaultyFileSystem>();
     FaultyFileSystem& files = *owned;
     files.unnamed_files = unnamed_files;
+    files.writeback_step = kWalkWritebackStep;
     TestApp t(std::move(owned));
     set_up(t);
     files.fail_at(FileOp::any, k);

@@ -23,6 +23,8 @@ enum class FileOp {
   file_status,  // of an open file
   attributes,   // read from an open file
   write,
+  copy,       // a kernel copy into an open file
+  writeback,  // the start of an early writeback
   truncate,
   reserve,
   sync,
@@ -61,6 +63,10 @@ class FaultyFileSystem : public FileSystem {
   std::optional<FileOp> failed() const { return failed_; }
   // As a file system that cannot make a file with no name.
   bool unnamed_files = true;
+  // As a kernel or a file system that copies nothing between files itself.
+  bool kernel_copies = true;
+  // The bytes between two starts of the writeback: a small step makes them many.
+  off_t writeback_step = kWritebackStep;
   // The directories synced, by identity, in order.
   std::vector<FileIdentity> synced_directories;
 
@@ -80,6 +86,7 @@ class FaultyFileSystem : public FileSystem {
    public:
     Input(FaultyFileSystem& fs, std::unique_ptr<InputFile> real)
         : fs_(fs), real_(std::move(real)) {}
+    InputFile& real() { return *real_; }
     ssize_t read(char* buffer, size_t size) override {
       return fs_.fails(FileOp::read) ? -1 : real_->read(buffer, size);
     }
@@ -106,6 +113,20 @@ class FaultyFileSystem : public FileSystem {
     bool write(const char* data, size_t size) override {
       return !fs_.fails(FileOp::write) && real_->write(data, size);
     }
+    // A copy made to fail stops half way, as one cut short by the disk would.
+    KernelCopy copy_from(InputFile& from, off_t offset, off_t size) override {
+      if (!fs_.kernel_copies) return KernelCopy::Refused;
+      InputFile& source = static_cast<Input&>(from).real();
+      if (!fs_.fails(FileOp::copy)) return real_->copy_from(source, offset, size);
+      if (size / 2 > 0 && real_->copy_from(source, offset, size / 2) == KernelCopy::Refused) {
+        return KernelCopy::Refused;
+      }
+      return KernelCopy::Failed;
+    }
+    bool start_writeback(off_t offset, off_t size) override {
+      return !fs_.fails(FileOp::writeback) && real_->start_writeback(offset, size);
+    }
+    off_t writeback_step() const override { return fs_.writeback_step; }
     bool truncate(off_t size) override { return !fs_.fails(FileOp::truncate) && real_->truncate(size); }
     bool reserve(off_t size) override { return !fs_.fails(FileOp::reserve) && real_->reserve(size); }
     bool sync() override { return !fs_.fails(FileOp::sync) && real_->sync(); }

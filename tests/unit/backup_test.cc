@@ -307,8 +307,8 @@ TEST(Backup, EveryFailurePointLeavesEveryFileAsItWas) {
       // meanwhile; otherwise it is renamed there.
       const FileOp put_in_place = earlier || !unnamed ? FileOp::rename : FileOp::link;
       for (FileOp op : {FileOp::open_directory, FileOp::hold, FileOp::open_read, FileOp::read,
-                        FileOp::file_status, FileOp::write, FileOp::sync, FileOp::set_attributes,
-                        put_in_place}) {
+                        FileOp::file_status, FileOp::write, FileOp::writeback, FileOp::sync,
+                        FileOp::set_attributes, put_in_place}) {
         EXPECT_TRUE(failed_ops.count(op)) << "operation kind " << static_cast<int>(op);
       }
     }

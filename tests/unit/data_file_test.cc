@@ -67,6 +67,30 @@ std::optional<std::vector<double>> read_all(const std::string& text, size_t chun
   return values;
 }
 
+// The file written value by value: each value read, then formatted.
+std::string formatted_copy(const std::string& text) {
+  DiskErrorHandling errors;
+  std::string formatted;
+  DataReader reader(errors, std::make_unique<TextInput>(text, kDataBufferSize));
+  StringOutput file(formatted);
+  DataWriter writer(errors, file);
+  while (!reader.at_end()) writer.write(reader.read());
+  writer.finish();
+  return formatted;
+}
+
+// The file written by copy_rest, from a file handed out `chunk` bytes per read.
+std::string rest_copy(const std::string& text, size_t chunk) {
+  DiskErrorHandling errors;
+  std::string copied;
+  DataReader reader(errors, std::make_unique<TextInput>(text, chunk));
+  StringOutput file(copied);
+  DataWriter writer(errors, file);
+  writer.copy_rest(reader);
+  writer.finish();
+  return copied;
+}
+
 TEST(DataReader, ReadsValuesAndRefusesAnythingElse) {
   using Values = std::vector<double>;
   const struct {
@@ -378,15 +402,76 @@ TEST(DataWriter, CopyingWritesWhatFormattingWrites) {
   DataWriter copying(errors, copied_file);
   while (!for_copy.at_end()) copying.copy(for_copy);
   copying.finish();
-  DataReader for_format(errors, std::make_unique<TextInput>(text, kDataBufferSize));
-  StringOutput formatted_file(formatted);
-  DataWriter formatting(errors, formatted_file);
-  while (!for_format.at_end()) formatting.write(for_format.read());
-  formatting.finish();
-  ASSERT_EQ(copied.size(), formatted.size());
-  EXPECT_TRUE(copied == formatted);
+  const std::string formatted_text = formatted_copy(text);
+  ASSERT_EQ(copied.size(), formatted_text.size());
+  EXPECT_TRUE(copied == formatted_text);
   const std::string start = " 0\r\n-0\r\n 0\r\n 0\r\n 5\r\n 0.5\r\n-0.5\r\n 1\r\n 1.5\r\n";
   EXPECT_EQ(copied.substr(0, start.size()), start);
+  // The same text once more in whole lines, each its own value: copied the rest at once,
+  // the lines in the written form taken as blocks.
+  std::string lines;
+  for (const auto& token : tokens) lines += token + "\r\n";
+  const std::string expected = formatted_copy(lines);
+  for (size_t chunk : {size_t{7}, kDataBufferSize - 3}) {
+    const std::string rest = rest_copy(lines, chunk);
+    ASSERT_EQ(rest.size(), expected.size()) << chunk;
+    EXPECT_TRUE(rest == expected) << chunk;
+  }
+}
+
+// Copying the rest at once writes what formatting each value writes, whatever the lines
+// hold and however the file is handed out; the reader tells whether the whole file was
+// in the written form.
+TEST(DataWriter, CopyingTheRestWritesWhatFormattingWrites) {
+  const struct {
+    std::string text;
+    bool written_form;
+  } table[] = {
+      {"", true},
+      {" 1\r\n-2.5\r\n 0\r\n-0\r\n 100000\r\n 0.00012\r\n", true},
+      // Long digits and exponents in the written form: judged by the exact reading.
+      {" 0.30000000000000004\r\n 1e+16\r\n 1.5e-05\r\n-1234567890123456\r\n 7\r\n", true},
+      {" 9007199254740992\r\n 81.27411953953423\r\n 5e-324\r\n", true},
+      {" 1\r\n 2\r\n\x1A", false},
+      {" 1\r\n 2\r\n\x1A\x1A\r\n", false},
+      {" 1\r\n\t2\r\n 3\r\n", false},
+      {"+1\r\n 2\r\n", false},
+      {" 1D2\r\n 2\r\n", false},
+      {" 1.5d-3\r\n", false},
+      {" 007\r\n 2\r\n", false},
+      {" 1e5\r\n", false},
+      {" 1.50\r\n 2\r\n", false},
+      {" 0.10000000000000001\r\n 2\r\n", false},
+      {" 1.234500000000000000e+04\r\n", false},
+      {" 1\n 2\n", false},
+      {" 1\r\n 2", false},
+      {" 1\r\n 2\r\n\r\n", false},
+      {"\r\n 1\r\n", false},
+      {" 1 2\r\n 3\r\n", false},
+      {"  1\r\n", false},
+      {"1\r\n", false},
+      {" 1\r\r\n 2\r\n", false},
+      {" -1\r\n", false},
+      {" 1 \r\n", false},
+      {std::string(70000, ' ') + "1\r\n 2\r\n", false},
+      {" 1.5\r\n " + std::string(300, '7') + "\r\n 2\r\n", false},
+  };
+  for (const auto& row : table) {
+    const std::string expected = formatted_copy(row.text);
+    for (size_t chunk : {size_t{1}, size_t{3}, size_t{8}, kDataBufferSize}) {
+      EXPECT_EQ(rest_copy(row.text, chunk), expected)
+          << '"' << row.text.substr(0, 40) << "\" " << chunk;
+      DiskErrorHandling errors;
+      DataReader reader(errors, std::make_unique<TextInput>(row.text, chunk));
+      for (;;) {
+        if (!reader.written_run().empty()) continue;
+        if (reader.at_end()) break;
+        reader.read();
+      }
+      EXPECT_EQ(reader.written_form(), row.written_form)
+          << '"' << row.text.substr(0, 40) << "\" " << chunk;
+    }
+  }
 }
 
 TEST(DataFile, OpeningWhatIsNotADataFileFails) {

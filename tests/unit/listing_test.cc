@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,9 +14,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "failure_walk.h"
+#include "number_format.h"
 #include "faulty_file_system.h"
 #include "safe_replacement.h"
 #include "test_app.h"
@@ -75,6 +78,30 @@ TEST(Listing, OfASmallFileIsTheFixture) {
   // The data file is only read.
   EXPECT_EQ(file_text(t.dir.path() / "DATA" / "SALES.DAT"), kSmallFile);
   EXPECT_EQ(contents_of(t.dir.path() / "DATA").size(), 2u);
+}
+
+// A file already in the written form (its lines taken as they stand) and the same values
+// as another program writes them (each read and formatted) give the same listing, over
+// pages, with record numbers that gain a digit.
+TEST(Listing, TheSameValuesGiveTheSameListingWhateverTheirText) {
+  std::string written, other;
+  for (int v = 0; v < 2400; ++v) {
+    const double value = v % 3 == 0 ? -v / 4.0 : v % 5 == 0 ? 0.1 + v * 1e-17 : v * 1e5;
+    written += format_value(value) + "\r\n";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g\n", value);
+    other += text;
+  }
+  std::map<std::string, std::string> listings;
+  for (const auto& [name, text] : {std::pair{"WRITTEN", written}, std::pair{"OTHER", other}}) {
+    TestApp t;
+    write_file(t.dir.path() / "SALES.DAT", text);
+    write_listing(t.app, "C:\\SALES.DAT", "C:\\SALES.LST", 3, when());
+    listings[name] = file_text(t.dir.path() / "SALES.LST");
+  }
+  EXPECT_NE(written, other);
+  EXPECT_EQ(listings["WRITTEN"], listings["OTHER"]);
+  EXPECT_NE(listings["WRITTEN"].find("\n   800  "), std::string::npos);
 }
 
 TEST(Listing, ExtensionLstInAnyCaseIsAListingsOwn) {

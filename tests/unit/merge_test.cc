@@ -285,7 +285,8 @@ TEST(Merge, EveryFailurePointLeavesEveryFileAsItWas) {
             EXPECT_EQ(after, unchanged);
           });
       for (FileOp op : {FileOp::open_directory, FileOp::hold, FileOp::open_read, FileOp::read,
-                        FileOp::write, FileOp::sync, FileOp::set_attributes, FileOp::rename}) {
+                        FileOp::write, FileOp::writeback, FileOp::sync, FileOp::set_attributes,
+                        FileOp::rename}) {
         EXPECT_TRUE(failed_ops.count(op)) << "operation kind " << static_cast<int>(op);
       }
     }

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +51,9 @@ TEST(NumberFormat, ShortestTextWithABlankWhereTheSignWouldStand) {
       {1.5e-5, " 1.5e-05"},
       {1e-7, " 1e-07"},
       {5e-324, " 5e-324"},
+      // A power of two: the doubles below lie closer than those above, and the shortest
+      // text is not the nearest of its length.
+      {0x1p-1007, " 7.291122019556398e-304"},
       {-std::numeric_limits<double>::max(), "-1.7976931348623157e+308"},
   };
   for (const auto& row : table) EXPECT_EQ(format_value(row.value), row.text) << row.text;
@@ -121,6 +127,9 @@ TEST(NumberFormat, QuickDigitsAreTheShortestDigits) {
                                 0.25,
                                 0.125,
                                 9.999999999999999e14};
+  for (int exponent = -1074; exponent <= 1023; ++exponent) {
+    values.push_back(std::ldexp(1.0, exponent));
+  }
   std::mt19937_64 random(99);
   for (int i = 0; i < 300000; ++i) {
     const int decimals = static_cast<int>(random() % 12);
@@ -173,6 +182,167 @@ TEST(NumberFormat, ReadsOnlyWholeValues) {
   };
   for (const char* text : refused)
     EXPECT_FALSE(parse_value(text).has_value()) << '"' << text << '"';
+}
+
+// The writer's own text of any value is known as such, however many digits it has and
+// in either notation: a file the suite wrote is in the written form all through.
+TEST(NumberFormat, EveryWrittenTextIsKnownToBeInTheFormat) {
+  std::vector<double> values = {0.0, -0.0, 1e16, 1e-5, 1.5e-5, 5e-324, 0.1 + 0.2, 1e-4, 1e15,
+                                9007199254740993.0, 0.12345678901234567, -1e300};
+  std::mt19937_64 random(23);
+  while (values.size() < 300000) {
+    const double value = std::bit_cast<double>(random());
+    if (std::isfinite(value)) values.push_back(value);
+    values.push_back(static_cast<double>(random() >> 11) / 0x1p53 * std::pow(10.0, random() % 8));
+  }
+  for (double value : values) {
+    std::string text = format_value(value);
+    if (text.front() == ' ') text.erase(0, 1);
+    const size_t length = text.size();
+    text.append(kNumberPadding, '\0');
+    double read = 0;
+    bool in_format = false;
+    ASSERT_EQ(parse_number(text.data(), text.data() + length, read, &in_format),
+              text.data() + length);
+    ASSERT_TRUE(in_format) << text.c_str();
+  }
+  // Nor is any other text of the same value taken for it.
+  for (const char* other : {"1.0", "1e0", "1E+16", "1e16", "1.00e+16", "+1", "01", "1.5e-5",
+                            "0.000015", "1.50e-05", "1.5E-05", "3.0e-01", "0.30000000000000005",
+                            "1.2345678901234567e-01", "9007199254740993"}) {
+    std::string text = other;
+    text.append(kNumberPadding, '\0');
+    double read = 0;
+    bool in_format = true;
+    parse_number(text.data(), text.data() + std::strlen(other), read, &in_format);
+    EXPECT_FALSE(in_format) << other;
+  }
+}
+
+// Lines the writer writes with up to 15 significant digits are known by their characters:
+// the run ends before the first line that is not one.
+TEST(NumberFormat, WrittenLinesEndBeforeTheFirstLineThatIsNotOne) {
+  const struct {
+    const char* text;
+    size_t run;  // bytes of the lines in the written form at the start
+  } table[] = {
+      {" 1\r\n-2.5\r\n 0\r\n-0\r\n", 18},
+      {" 100000\r\n 0.0001\r\n-0.00012\r\n", 28},
+      {" 123456789012345\r\n 1234567890.12345\r\n", 37},
+      {" 0.12345678901234\r\n", 19},
+      {" 1234567890123456\r\n", 0},  // 16 digits: left to the exact reading
+      {" 0.00001\r\n", 0},           // the exponent form is written: 1e-05
+      {" 1e+16\r\n", 0},
+      {" 1.50\r\n", 0},
+      {" 1.\r\n", 0},
+      {" .5\r\n", 0},
+      {" 007\r\n", 0},
+      {" 0.0\r\n", 0},
+      {"1\r\n", 0},
+      {"  1\r\n", 0},
+      {" -1\r\n", 0},
+      {"+1\r\n", 0},
+      {"-\r\n", 0},
+      {" 1\n", 0},
+      {" 1\r\r\n", 0},
+      {" 1 \r\n", 0},
+      {" 1\t\r\n", 0},
+      {" 1\r\n\r\n", 4},
+      {" 1\r\n\x1A", 4},
+      {" 1\r\n 2", 4},  // a line is whole only with its line end
+      {" 1\r\n 2\r", 4},
+      {" 3D2\r\n", 0},
+      {"", 0},
+  };
+  for (const auto& row : table) {
+    std::string text = row.text;
+    const size_t length = text.size();
+    text.append(kNumberPadding, '\0');
+    EXPECT_EQ(static_cast<size_t>(written_lines(text.data(), text.data() + length) - text.data()),
+              row.run)
+        << '"' << row.text << '"';
+  }
+}
+
+// Whatever the lines hold, those taken as written are exactly the writer's text of their
+// value; and values of up to 15 digits in positional notation are all taken.
+TEST(NumberFormat, WrittenLinesAreWhatTheWriterWrites) {
+  std::mt19937_64 random(31);
+  for (int i = 0; i < 200000; ++i) {
+    std::string digits = std::to_string(random() % 10000000000000000000ULL);
+    digits.resize(random() % digits.size() + 1);
+    if (random() % 2) digits.insert(random() % (digits.size() + 1), ".");
+    if (random() % 4 == 0) digits.insert(0, "0");
+    const std::string line = (random() % 2 ? " " : "-") + digits + "\r\n";
+    std::string text = line;
+    text.append(kNumberPadding, '\0');
+    const bool taken = written_lines(text.data(), text.data() + line.size()) != text.data();
+    const auto value = parse_value(line);
+    ASSERT_TRUE(value.has_value()) << line;
+    const std::string written = format_value(*value) + "\r\n";
+    if (taken) {
+      ASSERT_EQ(written, line);
+    }
+    // Written with few digits, a value is always taken.
+    const double few = (random() % 2 ? -1.0 : 1.0) * static_cast<double>(random() % 100000000) /
+                       std::pow(10.0, random() % 8);
+    std::string known = format_value(few) + "\r\n";
+    const size_t length = known.size();
+    known.append(kNumberPadding, '\0');
+    if (std::fabs(few) >= 1e-4 || few == 0) {
+      ASSERT_EQ(written_lines(known.data(), known.data() + length), known.data() + length)
+          << known.c_str();
+    }
+  }
+}
+
+// Runs of many lines, most in the written form and some spoilt: the run ends exactly
+// before the first line that is not the writer's text of its value with at most 15
+// digits in positional notation.
+TEST(NumberFormat, WrittenLinesRunUpToTheFirstLineThatIsNoneOfThem) {
+  std::mt19937_64 random(41);
+  const auto taken = [](const std::string& line) {
+    const auto value = parse_value(line);
+    const auto digits =
+        std::count_if(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return value && format_value(*value) + "\r\n" == line &&
+           line.find('e') == std::string::npos && digits <= 15;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    size_t expected = std::string::npos;
+    const int lines = static_cast<int>(random() % 12);
+    for (int l = 0; l < lines; ++l) {
+      const double value = (random() % 2 ? -1.0 : 1.0) *
+                           static_cast<double>(random() % (1ULL << (random() % 54))) /
+                           std::pow(10.0, random() % 20);
+      std::string line = format_value(value) + "\r\n";
+      switch (random() % 16) {
+        case 0:
+          line.insert(line.size() - 2, "0");
+          break;
+        case 1:
+          line.insert(1, "0");
+          break;
+        case 2:
+          line.erase(line.size() - 2, 1);
+          break;
+        case 3:
+          line.insert(line.size() - 2, line.find('.') == std::string::npos ? ".5" : "5");
+          break;
+        default:
+          break;
+      }
+      if (expected == std::string::npos && !taken(line)) expected = text.size();
+      text += line;
+    }
+    if (expected == std::string::npos) expected = text.size();
+    const size_t length = text.size();
+    text.append(kNumberPadding, '\0');
+    ASSERT_EQ(static_cast<size_t>(written_lines(text.data(), text.data() + length) - text.data()),
+              expected)
+        << text.c_str();
+  }
 }
 
 TEST(ValueTextWithin, ShortestFormThatFitsTheCell) {

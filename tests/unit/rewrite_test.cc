@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -325,8 +326,173 @@ TEST(Rewrite, EveryFailurePointLeavesTheDataFileAsItWas) {
     EXPECT_EQ(failed_ops, (std::set<FileOp>{FileOp::open_directory, FileOp::hold, FileOp::status,
                                             FileOp::may_replace, FileOp::open_read,
                                             FileOp::attributes, FileOp::file_status, FileOp::read,
-                                            FileOp::write, FileOp::sync, FileOp::set_attributes,
-                                            FileOp::rename}))
+                                            FileOp::write, FileOp::writeback, FileOp::sync,
+                                            FileOp::set_attributes, FileOp::rename}))
+        << "unnamed " << unnamed;
+  }
+}
+
+// Add To as the program does it: the check that reads every value, then the rewrite.
+void checked_add_to(Storage& storage, std::string_view full_path, const Values& added) {
+  const std::optional<FileStatus> written_form = check_values(storage, full_path);
+  rewrite_data_file(
+      storage, full_path,
+      [&](DataReader& data, DataWriter& temporary) { add_to_passes(data, temporary, added); },
+      nullptr, written_form ? &*written_form : nullptr);
+}
+
+// The file a rewrite that formats every value writes: those of `text`, then `added`.
+std::string formatted_after_adding(const std::string& text, const Values& added) {
+  TestApp t;
+  write_file(t.dir.path() / "SALES.DAT", text);
+  rewrite_data_file(t.app, "C:\\SALES.DAT", [&](DataReader& in, DataWriter& out) {
+    while (!in.at_end()) out.write(in.read());
+    for (double value : added) out.write(value);
+  });
+  return file_text(t.dir.path() / "SALES.DAT");
+}
+
+// A file all in the written form, still the version its check read, is copied by the
+// kernel, and the new records are appended; any other file is copied value by value. The
+// file comes out byte for byte the same either way, also where the kernel copies nothing.
+TEST(Rewrite, AddToCopiesAFileAllInTheWrittenFormWithTheKernel) {
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += format_value(i % 7 == 0 ? -i / 8.0 : i * 1.01) + "\r\n";
+  const struct {
+    const char* what;
+    std::string text;
+    bool written_form;
+  } table[] = {
+      {"few decimals", many, true},
+      {"long digits and exponents", " 0.30000000000000004\r\n-1e+16\r\n 1.5e-05\r\n 7\r\n", true},
+      {"empty", "", true},
+      {"a trailing zero", " 1.50\r\n 2\r\n", false},
+      {"LF alone", " 1\n 2\n", false},
+      {"a blank line at the end", many + "\r\n", false},
+      {"a Ctrl+Z at the end", " 1\r\n\x1A", false},
+      {"no line end after the last value", " 1\r\n 2", false},
+      {"a D exponent", " 1D2\r\n", false},
+  };
+  const Values added = {7, -8.25};
+  for (const auto& row : table) {
+    const std::string expected = formatted_after_adding(row.text, added);
+    for (const bool kernel_copies : {true, false}) {
+      SCOPED_TRACE(std::string(row.what) + (kernel_copies ? "" : ", no kernel copies"));
+      auto owned = std::make_unique<FaultyFileSystem>();
+      FaultyFileSystem& fs = *owned;
+      fs.kernel_copies = kernel_copies;
+      TestApp t(std::move(owned));
+      write_file(t.dir.path() / "SALES.DAT", row.text);
+      EXPECT_EQ(check_values(t.app, "C:\\SALES.DAT").has_value(), row.written_form);
+      checked_add_to(t.app, "C:\\SALES.DAT", added);
+      EXPECT_EQ(file_text(t.dir.path() / "SALES.DAT"), expected);
+      EXPECT_EQ(fs.calls(FileOp::copy) > 0, kernel_copies && row.written_form && !row.text.empty());
+      EXPECT_EQ(names_under(t.dir.path()), std::set<std::string>{"SALES.DAT"});
+    }
+  }
+}
+
+// The check reads every value, before and after the first line not in the written form,
+// and a value that cannot be read is the disk error wherever it stands.
+TEST(Rewrite, TheCheckReadsEveryValue) {
+  const struct {
+    std::string text;
+    bool readable;
+    bool written_form;
+  } table[] = {
+      {" 1\r\n-2.5\r\n", true, true},
+      {"1.50\r\n 2\r\n 3\r\n", true, false},
+      {" 1\r\n 2\r\nhello\r\n", false, false},
+      {"1.50\r\n 2\r\nhello\r\n", false, false},
+      {"1.50\r\n 2\r\n\x1A 3\r\n", false, false},
+      {" 1\r\n 2\r\n\x1A 3\r\n", false, false},
+      {" 1\n 2\n 3x\n", false, false},
+      {" 1\r\n 2\r\n\x1A\r\n", true, false},
+  };
+  for (const auto& row : table) {
+    TestApp t;
+    write_file(t.dir.path() / "SALES.DAT", row.text);
+    if (!row.readable) {
+      EXPECT_THROW(check_values(t.app, "C:\\SALES.DAT"), DiskError) << row.text;
+      continue;
+    }
+    EXPECT_EQ(check_values(t.app, "C:\\SALES.DAT").has_value(), row.written_form) << row.text;
+  }
+}
+
+// Whatever was done to the file between the check and the rewrite, down to its
+// permission bits or its contents with the modification time put back, the rewrite
+// copies it value by value: its bytes may no longer be those the check read.
+TEST(Rewrite, AFileChangedSinceTheCheckIsCopiedValueByValue) {
+  const std::string checked_text = " 1.5\r\n 2\r\n 3\r\n";
+  const struct {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> change;
+  } table[] = {
+      {"appended to",
+       [](const std::filesystem::path& data) { std::ofstream(data, std::ios::app) << "4.0\r\n"; }},
+      {"rewritten in place, its time put back",
+       [](const std::filesystem::path& data) {
+         struct stat before {};
+         ::stat(data.c_str(), &before);
+         std::fstream(data, std::ios::in | std::ios::out | std::ios::binary) << "1.50\r\n";
+         const timespec times[] = {before.st_atim, before.st_mtim};
+         ::utimensat(AT_FDCWD, data.c_str(), times, 0);
+       }},
+      {"replaced by another file",
+       [](const std::filesystem::path& data) {
+         write_file(data.parent_path() / "OTHER", "1.50\r\n 2\r\n 3\r\n");
+         std::filesystem::rename(data.parent_path() / "OTHER", data);
+       }},
+      {"its permission bits changed",
+       [](const std::filesystem::path& data) { ::chmod(data.c_str(), 0640); }},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.what);
+    auto owned = std::make_unique<FaultyFileSystem>();
+    FaultyFileSystem& fs = *owned;
+    TestApp t(std::move(owned));
+    const auto data = t.dir.path() / "SALES.DAT";
+    write_file(data, checked_text);
+    const std::optional<FileStatus> written_form = check_values(t.app, "C:\\SALES.DAT");
+    ASSERT_TRUE(written_form.has_value());
+    row.change(data);
+    const std::string expected = formatted_after_adding(file_text(data), {9});
+    rewrite_data_file(
+        t.app, "C:\\SALES.DAT",
+        [](DataReader& in, DataWriter& out) { add_to_passes(in, out, Values{9}); }, nullptr,
+        &*written_form);
+    EXPECT_EQ(file_text(data), expected);
+    EXPECT_EQ(fs.calls(FileOp::copy), 0);
+  }
+}
+
+// Each file operation of Add To's check and kernel copy made to fail in turn, a copy
+// failing half way among them: the data file stays as it was, byte for byte, with nothing
+// left beside it, or the new records are in it.
+TEST(Rewrite, EveryFailurePointOfTheKernelCopyLeavesTheDataFileAsItWas) {
+  std::string old_text;
+  Values new_values;
+  for (int i = 0; i < 3000; ++i) {
+    old_text += format_value(i * 0.25) + "\r\n";  // 24 KiB: copied in several steps
+    new_values.push_back(i * 0.25);
+  }
+  new_values.push_back(-1);
+  for (const bool unnamed : {true, false}) {
+    const auto failed_ops = testing::walk_failure_points(
+        unnamed, [&](TestApp& t) { write_file(t.dir.path() / "SALES.DAT", old_text); },
+        [](Storage& storage) { checked_add_to(storage, "C:\\SALES.DAT", {-1}); },
+        [&](TestApp& t, const testing::FailurePoint& point) {
+          const auto data = t.dir.path() / "SALES.DAT";
+          if (point.reported) {
+            EXPECT_EQ(file_text(data), old_text);
+          } else {
+            EXPECT_EQ(file_values(data), new_values);
+          }
+          EXPECT_EQ(names_under(t.dir.path()), std::set<std::string>{"SALES.DAT"});
+        });
+    EXPECT_TRUE(failed_ops.count(FileOp::copy) && failed_ops.count(FileOp::writeback) &&
+                failed_ops.count(FileOp::read) && failed_ops.count(FileOp::rename))
         << "unnamed " << unnamed;
   }
 }

@@ -140,6 +140,8 @@ struct CrashCase {
   // The task makes a file that must not exist (Create): once it has, the next run is
   // refused, though it still clears what the kill left.
   bool refused_once_done = false;
+  // Some of the bytes are copied by the kernel, in several steps: a kill may cut the copy.
+  bool by_kernel = false;
 };
 
 void set_up(const CrashCase& c, const std::filesystem::path& directory) {
@@ -177,10 +179,14 @@ std::map<std::string, std::string> contents_of(const std::filesystem::path& dire
 void crash_at_every_operation(const CrashCase& c, bool unnamed_files) {
   std::map<std::string, std::string> after;
   {
-    TestApp t;
+    auto owned = std::make_unique<FaultyFileSystem>();
+    FaultyFileSystem& fs = *owned;
+    fs.writeback_step = 4;
+    TestApp t(std::move(owned));
     set_up(c, t.dir.path());
     c.task(t.app);
     after = contents_of(t.dir.path());
+    EXPECT_EQ(fs.calls(FileOp::copy) > 1, c.by_kernel) << c.name;
   }
   ASSERT_NE(after, c.before) << c.name;
   for (int k = 1;; ++k) {
@@ -191,6 +197,8 @@ void crash_at_every_operation(const CrashCase& c, bool unnamed_files) {
     if (child == 0) {
       FaultyFileSystem fs;
       fs.unnamed_files = unnamed_files;
+      // Kernel copies in several steps, each followed by the start of its writeback.
+      fs.writeback_step = 4;
       fs.crash_at(FileOp::any, k);
       Storage storage{fs, t.paths};
       try {
@@ -237,6 +245,16 @@ void crash_at_every_operation(const CrashCase& c, bool unnamed_files) {
   }
 }
 
+// Add To as the program does it: a file found all in the written form is copied by the
+// kernel.
+void checked_add_to(Storage& storage) {
+  const auto written_form = check_values(storage, "C:\\SALES.DAT");
+  rewrite_data_file(
+      storage, "C:\\SALES.DAT",
+      [](DataReader& in, DataWriter& out) { add_to_passes(in, out, std::vector<double>{5, 6}); },
+      nullptr, written_form ? &*written_form : nullptr);
+}
+
 const CrashCase kRewrites[] = {
     {"Add To",
      {{"SALES.DAT", " 1\r\n 2\r\n 3\r\n 4\r\n"}, {"OTHER.DAT", " 9\r\n"}},
@@ -245,6 +263,18 @@ const CrashCase kRewrites[] = {
          add_to_passes(in, out, std::vector<double>{5, 6});
        });
      }},
+    {"Add To after its check, by the kernel",
+     {{"SALES.DAT", " 1\r\n-2.5\r\n 3\r\n 4\r\n"}},
+     checked_add_to,
+     {},
+     false,
+     true},
+    {"Add To after its check, by the kernel, overwritten in place",
+     {{"SALES.DAT", " 1\r\n-2.5\r\n 3\r\n 4\r\n"}, {"LINK.DAT", " 1\r\n-2.5\r\n 3\r\n 4\r\n"}},
+     checked_add_to,
+     {{"LINK.DAT", "SALES.DAT"}},
+     false,
+     true},
     {"Omit From",
      {{"SALES.DAT", " 1\r\n 2\r\n 3\r\n 4\r\n"}},
      [](Storage& storage) {
@@ -267,7 +297,9 @@ const CrashCase kRewrites[] = {
          add_to_passes(in, out, std::vector<double>{5, 6});
        });
      },
-     {{"LINK.DAT", "SALES.DAT"}}},
+     {{"LINK.DAT", "SALES.DAT"}},
+     false,
+     true},
     {"Omit From, overwritten in place",
      {{"SALES.DAT", " 1\r\n 2\r\n 3\r\n 4\r\n"}, {"LINK.DAT", " 1\r\n 2\r\n 3\r\n 4\r\n"}},
      [](Storage& storage) {
@@ -275,7 +307,9 @@ const CrashCase kRewrites[] = {
          omit_from_passes(in, out, 1, 1, 1);
        });
      },
-     {{"LINK.DAT", "SALES.DAT"}}},
+     {{"LINK.DAT", "SALES.DAT"}},
+     false,
+     true},
     {"Create",
      {{"OTHER.DAT", " 9\r\n"}},
      [](Storage& storage) {
@@ -291,7 +325,9 @@ const CrashCase kRewrites[] = {
     {"Back-up over an earlier one, overwritten in place",
      {{"SALES.DAT", " 1\r\n 2\r\n"}, {"SALES.BAK", " 9\r\n"}, {"OLD.BAK", " 9\r\n"}},
      [](Storage& storage) { back_up(storage, "C:\\SALES.DAT", "C:\\SALES.BAK"); },
-     {{"OLD.BAK", "SALES.BAK"}}},
+     {{"OLD.BAK", "SALES.BAK"}},
+     false,
+     true},
 };
 
 TEST(WritingTasks, AKilledTaskLeavesTheOldOrTheNewFilesAndNothingToPileUp) {

@@ -36,7 +36,7 @@ void back_up(Storage& storage, std::string_view data_path, std::string_view back
   // A back-up is no easier to read than the file it copies.
   DataWriter writer(storage.disk_errors,
                     replacement.begin(replacement.attributes_for_copy(data.opened_as()->mode)));
-  while (!data.at_end()) writer.copy(data);
+  writer.copy_rest(data);
   writer.finish();
   data.expect_unchanged();
   replacement.commit(SafeReplacement::Commit::Replace);

@@ -31,8 +31,8 @@ void merge_files(Storage& storage, std::string_view file_one, std::string_view f
   DataReader one = open_data_file(storage, file_one);
   DataReader two = open_data_file(storage, file_two);
   DataWriter writer(storage.disk_errors, replacement.begin(replacement.attributes_or(0666)));
-  while (!one.at_end()) writer.copy(one);
-  while (!two.at_end()) writer.copy(two);
+  writer.copy_rest(one);
+  writer.copy_rest(two);
   writer.finish();
   one.expect_unchanged();
   two.expect_unchanged();
