@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # CMake's own makes need not say which directory they enter.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all run test bench fuzz proof install uninstall deb clean
+.PHONY: all run test bench fuzz proof format install uninstall deb clean
 
 # The programs alone, optimised: what make run starts, make bench measures, make install
 # and make deb ship. The tests build apart, in build-test. The prefix is the one the
@@ -37,6 +37,10 @@ bench:
 	@$(MAKE) all
 	cmake --build build -j $(JOBS) --target korvanel_bench
 	bench/run.sh build/bin/korvanel_bench
+
+# Lays out every C++ file as .clang-format says, with clang-format 14; make test checks it.
+format:
+	@cmake -DSOURCE=. -P cmake/format.cmake
 
 # libFuzzer targets (clang, build-fuzz/), FUZZ_SECONDS each; what they find is merged into
 # the kept corpus fuzz/corpus/, which make test replays.

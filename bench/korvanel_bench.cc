@@ -60,14 +60,10 @@ std::uint64_t next_random(std::uint64_t& state) {
 double few_decimals(std::uint64_t i, std::uint64_t& state) {
   const std::uint64_t r = next_random(state);
   switch (i % 4) {
-    case 0:
-      return static_cast<double>(r % 100000);
-    case 1:
-      return -static_cast<double>(r % 1000000) / 100;
-    case 2:
-      return static_cast<double>(r % 10000) / 8;
-    default:
-      return static_cast<double>(r % 10000000) / 1000;
+    case 0: return static_cast<double>(r % 100000);
+    case 1: return -static_cast<double>(r % 1000000) / 100;
+    case 2: return static_cast<double>(r % 10000) / 8;
+    default: return static_cast<double>(r % 10000000) / 1000;
   }
 }
 
@@ -75,14 +71,10 @@ double few_decimals(std::uint64_t i, std::uint64_t& state) {
 double mixed(std::uint64_t i, std::uint64_t& state) {
   const std::uint64_t r = next_random(state);
   switch (i % 4) {
-    case 0:
-      return static_cast<double>(r % 100000);
-    case 1:
-      return -static_cast<double>(r % 1000000) / 100;
-    case 2:
-      return static_cast<double>(r % 10000) / 8;
-    default:
-      return static_cast<double>(r) / 3.0e6;
+    case 0: return static_cast<double>(r % 100000);
+    case 1: return -static_cast<double>(r % 1000000) / 100;
+    case 2: return static_cast<double>(r % 10000) / 8;
+    default: return static_cast<double>(r) / 3.0e6;
   }
 }
 

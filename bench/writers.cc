@@ -28,7 +28,6 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  std::fputs("usage: korvanel_writers TASK DRIVE_C DIRECTORY | korvanel_writers tasks\n",
-             stderr);
+  std::fputs("usage: korvanel_writers TASK DRIVE_C DIRECTORY | korvanel_writers tasks\n", stderr);
   return 2;
 }

@@ -151,8 +151,7 @@ double DataReader::read() {
 
 inline bool DataReader::take(double& value, std::string_view& text, bool want_text) {
   bool in_format = false;
-  char* const stop =
-      parse_number(pos_, end_, value, want_text || written_ ? &in_format : nullptr);
+  char* const stop = parse_number(pos_, end_, value, want_text || written_ ? &in_format : nullptr);
   if (stop == nullptr || static_cast<std::size_t>(stop - pos_) > kMaxValueToken) return false;
   if (stop != end_ && !is_separator(*stop) && *stop != kCtrlZ) return false;
   text = in_format ? std::string_view(pos_, static_cast<std::size_t>(stop - pos_))

@@ -123,8 +123,8 @@ class DataReader {
   char* pos_;
   char* end_;
   bool file_ended_ = false;
-  bool stopped_ = false;     // a Ctrl+Z ended the file
-  bool unreadable_ = false;  // something other than separators followed the Ctrl+Z
+  bool stopped_ = false;      // a Ctrl+Z ended the file
+  bool unreadable_ = false;   // something other than separators followed the Ctrl+Z
   bool by_lines_ = true;      // line starts kept track of, for runs; next() gives that up
   bool written_ = true;       // every byte so far in the written form (written_form())
   bool line_start_ = true;    // the reader stands at the start of a line

@@ -201,8 +201,8 @@ class FileSystem {
   // there; for a path where no file is, its parent directory and last name. Nothing
   // when that directory cannot be opened, or, to write, when a link on the way is not
   // the user's own or root's.
-  virtual std::unique_ptr<Directory> locate(const std::filesystem::path& path,
-                                            std::string& name, Purpose purpose) = 0;
+  virtual std::unique_ptr<Directory> locate(const std::filesystem::path& path, std::string& name,
+                                            Purpose purpose) = 0;
 };
 
 // The real file system, through POSIX calls. To write, it follows the links of `user`

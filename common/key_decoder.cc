@@ -21,16 +21,12 @@ Key function_key(int n) { return n == 10 ? Key::of(Kind::F10) : Key::other(key_c
 
 Key control_key(unsigned char byte) {
   switch (byte) {
-    case 3:
-      return Key::of(Kind::CtrlC);
+    case 3: return Key::of(Kind::CtrlC);
     case 8:
-    case 0x7F:
-      return Key::of(Kind::Backspace);
+    case 0x7F: return Key::of(Kind::Backspace);
     case 10:
-    case 13:
-      return Key::of(Kind::Enter);
-    default:
-      return Key::other(byte);
+    case 13: return Key::of(Kind::Enter);
+    default: return Key::other(byte);
   }
 }
 
@@ -38,21 +34,14 @@ Key control_key(unsigned char byte) {
 Key numbered_key(int n) {
   switch (n) {
     case 1:
-    case 7:
-      return Key::of(Kind::Home);
-    case 2:
-      return Key::of(Kind::Ins);
-    case 3:
-      return Key::of(Kind::Del);
+    case 7: return Key::of(Kind::Home);
+    case 2: return Key::of(Kind::Ins);
+    case 3: return Key::of(Kind::Del);
     case 4:
-    case 8:
-      return Key::of(Kind::End);
-    case 5:
-      return Key::of(Kind::PgUp);
-    case 6:
-      return Key::of(Kind::PgDn);
-    default:
-      break;
+    case 8: return Key::of(Kind::End);
+    case 5: return Key::of(Kind::PgUp);
+    case 6: return Key::of(Kind::PgDn);
+    default: break;
   }
   // F1 to F20 as the VT220 numbers them; the gaps are between its groups of keys.
   constexpr int kFunctionNumbers[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21,
@@ -68,33 +57,23 @@ Key numbered_key(int n) {
 std::optional<Key> lettered_key(char final) {
   switch (final) {
     case 'A':
-    case 'a':
-      return Key::other(key_code::kUp);
+    case 'a': return Key::other(key_code::kUp);
     case 'B':
-    case 'b':
-      return Key::other(key_code::kDown);
+    case 'b': return Key::other(key_code::kDown);
     case 'C':
-    case 'c':
-      return Key::other(key_code::kRight);
+    case 'c': return Key::other(key_code::kRight);
     case 'D':
-    case 'd':
-      return Key::other(key_code::kLeft);
-    case 'H':
-      return Key::of(Kind::Home);
-    case 'F':
-      return Key::of(Kind::End);
+    case 'd': return Key::other(key_code::kLeft);
+    case 'H': return Key::of(Kind::Home);
+    case 'F': return Key::of(Kind::End);
     case 'E':
-    case 'G':
-      return Key::other(key_code::kKeypadCentre);
+    case 'G': return Key::other(key_code::kKeypadCentre);
     case 'P':
     case 'Q':
     case 'R':
-    case 'S':
-      return function_key(final - 'P' + 1);
-    case 'Z':
-      return Key::other(key_code::kBackTab);
-    default:
-      return std::nullopt;
+    case 'S': return function_key(final - 'P' + 1);
+    case 'Z': return Key::other(key_code::kBackTab);
+    default: return std::nullopt;
   }
 }
 
@@ -154,24 +133,15 @@ std::optional<Key> keypad_key(char final) {
   if (final >= 'p' && final <= 'y')
     return Key::character(std::string(1, static_cast<char>('0' + final - 'p')));
   switch (final) {
-    case 'M':
-      return Key::of(Kind::Enter);
-    case 'j':
-      return Key::character("*");
-    case 'k':
-      return Key::character("+");
-    case 'l':
-      return Key::character(",");
-    case 'm':
-      return Key::character("-");
-    case 'n':
-      return Key::character(".");
-    case 'o':
-      return Key::character("/");
-    case 'X':
-      return Key::character("=");
-    default:
-      return std::nullopt;
+    case 'M': return Key::of(Kind::Enter);
+    case 'j': return Key::character("*");
+    case 'k': return Key::character("+");
+    case 'l': return Key::character(",");
+    case 'm': return Key::character("-");
+    case 'n': return Key::character(".");
+    case 'o': return Key::character("/");
+    case 'X': return Key::character("=");
+    default: return std::nullopt;
   }
 }
 

@@ -118,7 +118,7 @@ std::uint32_t eight_digits(std::uint64_t values) {
 // Always inlined: as a call of its own it would take a stack guard for `chunk`, in the
 // hottest loop of every copy.
 [[gnu::always_inline]] inline const char* read_digits(const char* p, std::uint64_t& digits,
-                                                     int& count) {
+                                                      int& count) {
   static_assert(std::endian::native == std::endian::little);
   for (;;) {
     std::uint64_t chunk;
@@ -240,9 +240,9 @@ bool has_written_shape(const char* p, const char* end) {
 char* write_shortest(char* out, double value) {
   char scientific[kMaxValueText];
   const char* const start = scientific;
-  const char* const end =
-      std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific)
-          .ptr;
+  const char* const end = std::to_chars(scientific, scientific + sizeof scientific, value,
+                                        std::chars_format::scientific)
+                              .ptr;
   const char* const e = std::find(start, end, 'e');
   int exponent = 0;
   std::from_chars(e + 1 + (e[1] == '+'), end, exponent);

@@ -139,7 +139,9 @@ std::string with_separator(std::string_view directory) {
   return s;
 }
 
-bool has_separator(std::string_view name) { return name.find_first_of("\\/") != std::string_view::npos; }
+bool has_separator(std::string_view name) {
+  return name.find_first_of("\\/") != std::string_view::npos;
+}
 
 std::string full_path(std::string_view directory, std::string_view name,
                       std::string_view extension) {

@@ -513,7 +513,8 @@ class Walk {
   }
 
   std::unique_ptr<Directory> opened() {
-    const int fd = retried([&] { return ::openat(at_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    const int fd =
+        retried([&] { return ::openat(at_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (fd < 0) return nullptr;
     return std::make_unique<PosixDirectory>(fd, user_);
   }
@@ -531,7 +532,8 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<Directory> open_directory(const std::filesystem::path& path,
                                             Purpose purpose) override {
     if (purpose == Purpose::Write) return Walk(user_).directory(path);
-    const int fd = retried([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    const int fd =
+        retried([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (fd < 0) return nullptr;
     return std::make_unique<PosixDirectory>(fd, user_);
   }
@@ -578,8 +580,6 @@ std::unique_ptr<FileSystem> make_posix_file_system(uid_t user) {
   return std::make_unique<PosixFileSystem>(user);
 }
 
-std::unique_ptr<FileSystem> make_posix_file_system() {
-  return make_posix_file_system(::geteuid());
-}
+std::unique_ptr<FileSystem> make_posix_file_system() { return make_posix_file_system(::geteuid()); }
 
 }  // namespace korvanel

@@ -34,8 +34,7 @@ void run_program(App& app, const ProgramInfo& info) {
 
 void start_program(App& app, std::string_view name, std::string_view press_any_key) {
   app.launcher.start(name);
-  message_box_wait(app.console, messages::kNotAvailable1, messages::kNotAvailable2,
-                   press_any_key);
+  message_box_wait(app.console, messages::kNotAvailable1, messages::kNotAvailable2, press_any_key);
   throw ProgramRestart{};
 }
 
@@ -75,13 +74,12 @@ CommandLine parse_command_line(int argc, char* const* argv) {
   for (;;) {
     switch (getopt_long(argc, args.data(), "hV", kOptions, nullptr)) {
       case -1:
-        if (optind < argc) return {CommandLine::Action::UsageError,
-                                   "extra operand '" + std::string(args[optind]) + "'"};
+        if (optind < argc)
+          return {CommandLine::Action::UsageError,
+                  "extra operand '" + std::string(args[optind]) + "'"};
         return {};
-      case 'h':
-        return {CommandLine::Action::Help, {}};
-      case 'V':
-        return {CommandLine::Action::Version, {}};
+      case 'h': return {CommandLine::Action::Help, {}};
+      case 'V': return {CommandLine::Action::Version, {}};
       default: {
         // glibc: optopt is 0 for a long option it does not know, the option's letter for
         // a long option given an argument (getopt_long has passed over either word), and
@@ -116,10 +114,8 @@ int program_main(int argc, char** argv, const ProgramInfo& info) {
       return print_out(std::string(info.help)) ? 0 : output_error(info);
     case CommandLine::Action::Version:
       return print_out(name + " " + KORVANEL_VERSION + "\n") ? 0 : output_error(info);
-    case CommandLine::Action::UsageError:
-      return usage_error(info, command.error);
-    case CommandLine::Action::Run:
-      break;
+    case CommandLine::Action::UsageError: return usage_error(info, command.error);
+    case CommandLine::Action::Run: break;
   }
   if (auto reason = TerminalConsole::unusable_reason()) {
     give_back_screen();

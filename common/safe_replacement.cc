@@ -232,8 +232,7 @@ bool SafeReplacement::rename_keeps_everything() {
   // rename over it.
   const uid_t me = ::geteuid();
   const auto self = directory_->status(".");
-  if (self && (self->mode & S_ISVTX) != 0 && me != 0 && target_->owner != me &&
-      self->owner != me) {
+  if (self && (self->mode & S_ISVTX) != 0 && me != 0 && target_->owner != me && self->owner != me) {
     return false;
   }
   // What the process could give the new file, read back: an owner only root may give, a
@@ -248,8 +247,7 @@ bool SafeReplacement::rename_keeps_everything() {
                      [&](const ExtendedAttribute& wanted) {
                        return std::any_of(kept->extended.begin(), kept->extended.end(),
                                           [&](const ExtendedAttribute& a) {
-                                            return a.name == wanted.name &&
-                                                   a.value == wanted.value;
+                                            return a.name == wanted.name && a.value == wanted.value;
                                           });
                      });
 }

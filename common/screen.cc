@@ -66,8 +66,7 @@ void message_box(Console& console, std::string_view first, std::string_view seco
                  std::string_view help, int beeps) {
   beep_times(console, beeps);
   const std::string empty = inner(kEmptyInner);
-  draw_box(console, 9,
-           {kFrameTop, empty, inner(first), empty, inner(second), empty, kFrameBottom});
+  draw_box(console, 9, {kFrameTop, empty, inner(first), empty, inner(second), empty, kFrameBottom});
   help_line(console, help, true);
   console.update();
 }

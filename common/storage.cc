@@ -32,13 +32,10 @@ std::unique_ptr<Directory> Storage::open_directory(std::string_view typed, Purpo
 
 void Storage::hold(Directory& directory) {
   switch (directory.hold(hold_timeout, interruption)) {
-    case Directory::Hold::Held:
-      return;
+    case Directory::Hold::Held: return;
     // Nothing has been written yet: the program may end at once.
-    case Directory::Hold::Interrupted:
-      throw Terminated{interruption.ending()};
-    default:
-      disk_errors.fail();
+    case Directory::Hold::Interrupted: throw Terminated{interruption.ending()};
+    default: disk_errors.fail();
   }
 }
 

@@ -114,20 +114,13 @@ std::string whole_scrolling_region() {
 // and locale can (their line drawing, or plain characters).
 const cchar_t* frame_character(char32_t code) {
   switch (code) {
-    case U'╔':
-      return WACS_D_ULCORNER;
-    case U'╗':
-      return WACS_D_URCORNER;
-    case U'╚':
-      return WACS_D_LLCORNER;
-    case U'╝':
-      return WACS_D_LRCORNER;
-    case U'═':
-      return WACS_D_HLINE;
-    case U'║':
-      return WACS_D_VLINE;
-    default:
-      return nullptr;
+    case U'╔': return WACS_D_ULCORNER;
+    case U'╗': return WACS_D_URCORNER;
+    case U'╚': return WACS_D_LLCORNER;
+    case U'╝': return WACS_D_LRCORNER;
+    case U'═': return WACS_D_HLINE;
+    case U'║': return WACS_D_VLINE;
+    default: return nullptr;
   }
 }
 
@@ -394,21 +387,15 @@ void TerminalConsole::give_back_screen() {
 int TerminalConsole::attributes(Colours colours) const {
   if (!colour_) {
     switch (colours) {
-      case Colours::Normal:
-        return A_NORMAL;
-      case Colours::Reverse:
-        return A_REVERSE;
-      case Colours::Bright:
-        return A_BOLD;
+      case Colours::Normal: return A_NORMAL;
+      case Colours::Reverse: return A_REVERSE;
+      case Colours::Bright: return A_BOLD;
     }
   }
   switch (colours) {
-    case Colours::Normal:
-      return COLOR_PAIR(kNormalPair);
-    case Colours::Reverse:
-      return COLOR_PAIR(kReversePair);
-    case Colours::Bright:
-      return COLOR_PAIR(kBrightPair) | (COLORS >= 16 ? A_NORMAL : A_BOLD);
+    case Colours::Normal: return COLOR_PAIR(kNormalPair);
+    case Colours::Reverse: return COLOR_PAIR(kReversePair);
+    case Colours::Bright: return COLOR_PAIR(kBrightPair) | (COLORS >= 16 ? A_NORMAL : A_BOLD);
   }
   return A_NORMAL;
 }

@@ -119,8 +119,7 @@ Reading reference(std::string_view bytes) {
 // Copying the values of a readable file, one by one or the rest at once (lines in the
 // written form as blocks), writes what formatting each value writes; the reader says the
 // file was all in the written form exactly when it is what formatting writes.
-void check_copy(std::string_view bytes, const Reading& reading,
-                const std::vector<size_t>& chunks) {
+void check_copy(std::string_view bytes, const Reading& reading, const std::vector<size_t>& chunks) {
   DiskErrorHandling errors;
   std::string copied;
   DataReader reader(errors, input(bytes, {kDataBufferSize}));

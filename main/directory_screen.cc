@@ -106,9 +106,9 @@ std::vector<std::vector<std::string>> listing_pages(std::vector<DirectoryEntry> 
   for (auto& entry : entries) names.push_back(shown(entry.name + (entry.is_directory ? "\\" : "")));
 
   // The first page opens with the target and the count.
-  std::vector<std::string> title = rows_of(shown(std::string(target) + "  " +
-                                                 std::to_string(names.size()) +
-                                                 (names.size() == 1 ? " entry" : " entries")));
+  std::vector<std::string> title =
+      rows_of(shown(std::string(target) + "  " + std::to_string(names.size()) +
+                    (names.size() == 1 ? " entry" : " entries")));
   title.push_back("");
   Pages pages(std::move(title));
 
@@ -135,15 +135,14 @@ std::vector<std::vector<std::string>> listing_pages(std::vector<DirectoryEntry> 
     while (end < names.size() && names[end].width <= kWidest) ++end;
     while (next < end) {
       if (pages.rows_left() == 0) pages.next_page();
-      const size_t count =
-          std::min(end - next, static_cast<size_t>(pages.rows_left() * columns));
+      const size_t count = std::min(end - next, static_cast<size_t>(pages.rows_left() * columns));
       const int used_rows = static_cast<int>((count + columns - 1) / columns);
       std::vector<std::string> grid(static_cast<size_t>(used_rows));
       for (size_t k = 0; k < count; ++k) {
         std::string& row = grid[k % used_rows];
         const Shown& name = names[next + k];
-        const bool last_column = static_cast<int>(k / used_rows) == columns - 1 ||
-                                 k + used_rows >= count;
+        const bool last_column =
+            static_cast<int>(k / used_rows) == columns - 1 || k + used_rows >= count;
         row += name.text;
         if (!last_column) row += std::string(static_cast<size_t>(width - name.width), ' ');
       }

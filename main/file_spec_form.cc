@@ -42,8 +42,8 @@ FileSpec file_spec_form(App& app, std::string_view heading) {
   Console& console = app.console;
   draw(console, heading);
   const int name_column = static_cast<int>(kFileNameLabel.size()) + 1;
-  TextField directory(kDirectoryRow, static_cast<int>(kDirectoryLabel.size()) + 1,
-                      kDirectoryCells, TextField::Blank::AsZero);
+  TextField directory(kDirectoryRow, static_cast<int>(kDirectoryLabel.size()) + 1, kDirectoryCells,
+                      TextField::Blank::AsZero);
   FileNameField file_name(kFileNameRow, name_column);
   FieldsPerRecordField fields(kFieldsRow, static_cast<int>(kFieldsPerRecordLabel.size()) + 1);
 

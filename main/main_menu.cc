@@ -13,6 +13,8 @@
 namespace korvanel {
 namespace {
 
+// The rows as the screen shows them.
+// clang-format off
 constexpr std::array<std::string_view, 21> kMenuRows = {
     "",
     "KORVANEL",
@@ -36,6 +38,7 @@ constexpr std::array<std::string_view, 21> kMenuRows = {
     "",
     "",
 };
+// clang-format on
 constexpr std::string_view kPrompt = "Enter Selection: ";
 constexpr int kPromptRow = 22;
 constexpr std::string_view kPleaseWait = "                                   Please wait";

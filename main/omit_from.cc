@@ -113,8 +113,7 @@ RecordRange choose_range(Console& console, std::int64_t records) {
   return {from.value(), through.value()};
 }
 
-void delete_records(App& app, const FileSpec& spec, const CheckedFile& checked,
-                    RecordRange range) {
+void delete_records(App& app, const FileSpec& spec, const CheckedFile& checked, RecordRange range) {
   message_box(app.console, messages::kDeleting, messages::kBlankHelp);
   rewrite_data_file(
       app, spec.full_path,

@@ -31,7 +31,8 @@ std::vector<std::string> field_names_screen(App& app, std::string_view heading, 
     const int row = kFirstRow + kRowStep * (k - 1);
     console.place(row, 1);
     print_field(console, label(k), std::string(kNameCells, ' '));
-    names.push_back(std::make_unique<TextField>(row, kNameColumn, kNameCells, TextField::Blank::AsBlank));
+    names.push_back(
+        std::make_unique<TextField>(row, kNameColumn, kNameCells, TextField::Blank::AsBlank));
     order.push_back(names.back().get());
   }
   help_line(console, messages::kNamesHelp, false);

@@ -40,7 +40,6 @@ class RecordNumberField : public Field {
 
 // A number of at most `digits` digits right-aligned in the field's cells, with a comma
 // before each group of three: "    7", "1,234".
-std::string record_number_picture(std::int64_t number,
-                                  int digits = RecordNumberField::kDigits);
+std::string record_number_picture(std::int64_t number, int digits = RecordNumberField::kDigits);
 
 }  // namespace korvanel

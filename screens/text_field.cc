@@ -21,7 +21,8 @@ CursorPlace TextField::cursor() const {
 void TextField::take(Console& console, const Key& key) {
   if (full()) return;
   std::string added;
-  if (key.is(Key::Kind::Text)) added = (key.text == " " && blank_ == Blank::AsZero) ? "0" : key.text;
+  if (key.is(Key::Kind::Text))
+    added = (key.text == " " && blank_ == Blank::AsZero) ? "0" : key.text;
   // The field holds what fits in its cells: a wide character that would not is refused.
   const int used = keys_taken_ == 0 ? 0 : screen_text::width(text_);
   if (used + screen_text::width(added) > cells_) {

@@ -77,5 +77,4 @@ void ValueCell::clear(Console& console) {
   show_in_field(console, row_, column_, std::string(kCells, ' '));
 }
 
-
 }  // namespace korvanel

@@ -25,6 +25,7 @@ test=(
   "pc:vterm     libvterm-dev             libvterm-devel     libvterm-devel libvterm libvterm-dev"
   "groff        groff-base               groff              groff         groff     groff"
   "mandoc       mandoc                   mandoc             mandoc        mandoc    mandoc"
+  "clang-format clang-format             clang-tools-extra  clang-tools   clang     clang-extra-tools"
 )
 bench=(
   "/usr/bin/time time                    time               time          time      -"

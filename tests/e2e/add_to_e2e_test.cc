@@ -1,8 +1,7 @@
 // Add To and the file specification form in the real korvanel binary: every screen from
 // the menu to the file, checked by the file's values, and the ways back to the menu.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -85,13 +84,15 @@ TEST(AddToE2e, FromTheMenuThroughEveryScreenToTheFile) {
   EXPECT_EQ(t.cell(10, 25).text, "║");
   EXPECT_EQ(t.cell(10, 25).foreground, 15);
   EXPECT_NE(t.row(10).find("║   READY TO WRITE TO DISK   ║"), std::string::npos);
-  EXPECT_EQ(t.row(24), " <PgDn> = Previous Screen       <End> = Recycle Program        <F10> = Continue ");
+  EXPECT_EQ(t.row(24),
+            " <PgDn> = Previous Screen       <End> = Recycle Program        <F10> = Continue ");
   EXPECT_FALSE(t.cursor_visible());
   t.press(Key::F10);
 
-  EXPECT_EQ(t.screen(), "\n\n\n\n\n\n        ADDITION MADE TO C:\\DATA\\SALES.DAT\n"
-                        "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n"
-                        "         PRESS ANY KEY TO CONTINUE");
+  EXPECT_EQ(t.screen(),
+            "\n\n\n\n\n\n        ADDITION MADE TO C:\\DATA\\SALES.DAT\n"
+            "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n"
+            "         PRESS ANY KEY TO CONTINUE");
   EXPECT_EQ(file_values(file), (std::vector<double>{1, 2.5, 12.5, -3, 7, 0}));
   EXPECT_FALSE(fs::exists(dir.path() / "DATA" / "DUMMY.DAT"));
   t.type("x");

@@ -12,8 +12,8 @@
 
 #include "binaries.h"
 #include "expected_screens.h"
-#include "temp_dir.h"
 #include "screen_checks.h"
+#include "temp_dir.h"
 #include "terminal.h"
 
 namespace korvanel::e2e {

@@ -5,19 +5,19 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <thread>
-#include <chrono>
 #include <vector>
 
 #include "binaries.h"
 #include "expected_screens.h"
 #include "forms.h"
-#include "temp_dir.h"
 #include "screen_checks.h"
+#include "temp_dir.h"
 #include "terminal.h"
 #include "test_files.h"
 
@@ -397,8 +397,8 @@ TEST(KeysE2e, EscAndADigitIsThatFunctionKeySoF10CanBeTypedWithoutAnF10Key) {
 TEST(KeysE2e, AnEscapeSequenceThatArrivesInPiecesIsStillOneKey) {
   testing::TempDir dir;
   Terminal t({.program = built_program("korvanel"), .directory = dir.path()});
-  for (const auto& [first, rest] : {std::pair{"\033[4", "~"}, std::pair{"\033[", "4~"},
-                                    std::pair{"\033O", "F"}}) {
+  for (const auto& [first, rest] :
+       {std::pair{"\033[4", "~"}, std::pair{"\033[", "4~"}, std::pair{"\033O", "F"}}) {
     SCOPED_TRACE(first);
     t.send(first);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the line's delay
@@ -597,8 +597,8 @@ TEST(TextE2e, AFieldHoldsTheWideCharactersThatFitItsCells) {
   t.type(twenty);
   std::string thirteen;  // as the rows are read: a wide character, then its second cell
   for (int i = 0; i < 13; ++i) thirteen += "中 ";
-  EXPECT_EQ(t.row(5), "Drive and Directory: " + thirteen + "  (ex: C:\\DATA)" +
-                          std::string(18, ' '));
+  EXPECT_EQ(t.row(5),
+            "Drive and Directory: " + thirteen + "  (ex: C:\\DATA)" + std::string(18, ' '));
   EXPECT_EQ(t.cursor_column(), 48);  // full: the block right of the field
   t.press(Key::Del);
   EXPECT_EQ(t.row(5), padded("Drive and Directory: " + std::string(26, ' ') + "  (ex: C:\\DATA)"));

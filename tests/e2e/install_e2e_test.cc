@@ -154,8 +154,9 @@ TEST(Install, IntoAFreshPrefixAndOutAgainLeavingNothing) {
     EXPECT_NE(text.find((prefix / "lib/korvanel").string() + "/"), std::string::npos);
     EXPECT_EQ(text.find('@'), std::string::npos) << "a placeholder left";
   }
-  EXPECT_NE(page_text(prefix / "share/man/man1/korvanel.1.gz").find((prefix / "bin/korvanel").string()),
-            std::string::npos);
+  EXPECT_NE(
+      page_text(prefix / "share/man/man1/korvanel.1.gz").find((prefix / "bin/korvanel").string()),
+      std::string::npos);
 
   const CommandResult version = run_command(prefix / "bin/korvanel", {"--version"});
   EXPECT_EQ(version.status, 0);

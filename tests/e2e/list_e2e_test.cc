@@ -1,15 +1,13 @@
 // List in the real binaries: from the menu to the listing file and the print spooler (a
 // stand-in lp and lpstat first on PATH), the result, the introduction and back.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-
-#include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -93,8 +91,7 @@ TEST(ListE2e, CtrlCEndsTheWaitForASpoolerThatDoesNotAnswer) {
   write_file(dir.path() / "SALES.DAT", " 1\r\n");
   const fs::path bin = dir.path() / "bin";
   const fs::path sleeper = dir.path() / "sleeper";
-  script(bin / "lpstat",
-         "#!/bin/sh\nsleep 600 &\necho $! > '" + sleeper.string() + "'\nwait\n");
+  script(bin / "lpstat", "#!/bin/sh\nsleep 600 &\necho $! > '" + sleeper.string() + "'\nwait\n");
   Terminal t({.program = built_program("print"),
               .directory = dir.path(),
               .environment = {{"PATH", bin.string() + ":" + ::getenv("PATH")}}});

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "binaries.h"
-#include "expected_screens.h"
 #include "command.h"
-#include "temp_dir.h"
-#include "test_files.h"
+#include "expected_screens.h"
 #include "screen_checks.h"
+#include "temp_dir.h"
 #include "terminal.h"
+#include "test_files.h"
 
 namespace korvanel::e2e {
 namespace {
@@ -148,9 +148,7 @@ TEST(MainMenuE2e, RepliesStartTheirProgramWithTheTerminalInItsNormalState) {
 TEST(MainMenuE2e, ProgramThatFailsToStartGivesTheBoxAndAWorkingMenu) {
   testing::TempDir dir;
   const fs::path korvanel = korvanel_with_programs(dir, {});
-  {
-    std::ofstream(dir.path() / "display") << "not a program\n";
-  }
+  { std::ofstream(dir.path() / "display") << "not a program\n"; }
   fs::permissions(dir.path() / "display", fs::perms::owner_all);
   Terminal t({.program = korvanel, .directory = dir.path()});
   t.type("v");
@@ -278,12 +276,30 @@ TEST(KorvanelStart, HelpSaysWhatItIsHowToUseItWhatItReadsAndWhereToReadMore) {
   const CommandResult r = run_command(built_program("korvanel"), {"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  for (const char* part :
-       {"Usage: korvanel [-h | --help | -V | --version]", "korvanel is the main menu",
-        "Add To", "Omit From", "Directory", "Exit", "Enter", "Del", "End", "F10", "Esc 0",
-        "Ctrl+L", "Ctrl+C", "shell's screen comes back", "C:\\DATA", "leading \\",
-        "KORVANEL_DRIVE_A to KORVANEL_DRIVE_Z", "HOME", "TERM", "LC_ALL, LC_CTYPE, LANG",
-        "LINES, COLUMNS, ESCDELAY", "NO_COLOR", "80 columns and 24 rows", "man korvanel"}) {
+  for (const char* part : {"Usage: korvanel [-h | --help | -V | --version]",
+                           "korvanel is the main menu",
+                           "Add To",
+                           "Omit From",
+                           "Directory",
+                           "Exit",
+                           "Enter",
+                           "Del",
+                           "End",
+                           "F10",
+                           "Esc 0",
+                           "Ctrl+L",
+                           "Ctrl+C",
+                           "shell's screen comes back",
+                           "C:\\DATA",
+                           "leading \\",
+                           "KORVANEL_DRIVE_A to KORVANEL_DRIVE_Z",
+                           "HOME",
+                           "TERM",
+                           "LC_ALL, LC_CTYPE, LANG",
+                           "LINES, COLUMNS, ESCDELAY",
+                           "NO_COLOR",
+                           "80 columns and 24 rows",
+                           "man korvanel"}) {
     EXPECT_NE(flowing(r.out).find(part), std::string::npos) << part;
   }
   std::istringstream lines(r.out);

@@ -11,8 +11,8 @@
 #include "binaries.h"
 #include "expected_screens.h"
 #include "forms.h"
-#include "temp_dir.h"
 #include "screen_checks.h"
+#include "temp_dir.h"
 #include "terminal.h"
 #include "test_files.h"
 

@@ -35,8 +35,11 @@ struct Planted {
 const Planted kPlanted[] = {
     {"korvanel", {"A\r", "DIR\r", "SALES.DAT\r", "1", "<F10>"}, "SALES.DAT", false, false},
     {"korvanel", {"O\r", "DIR\r", "SALES.DAT\r", "1", "<F10>"}, "SALES.DAT", true, true},
-    {"brindak", {"C\r", "DIR\r", "SALES.DAT\r", "SALES.DAT\r", "NEW.DAT", "<F10>"}, "NEW.DAT",
-     false, true},
+    {"brindak",
+     {"C\r", "DIR\r", "SALES.DAT\r", "SALES.DAT\r", "NEW.DAT", "<F10>"},
+     "NEW.DAT",
+     false,
+     true},
     {"vorselt", {"C\r", "DIR\r", "SALES.DAT", "<F10>"}, "SALES.BAK", true, false},
     {"create", {"C\r", "DIR\r", "NEW.DAT\r", "1", "<F10>"}, "NEW.DAT", true, true},
     {"print", {"C\r", "DIR\r", "SALES.DAT\r", "1", "<F10>"}, "SALES.LST", false, false},
@@ -84,8 +87,8 @@ TEST(PlantedLinksE2e, AnotherUsersLinkLeadsNoProgramAnywhere) {
         t.type(keys == "DIR\r" ? directory + "\r" : keys);
       }
     }
-    EXPECT_NE(t.screen().find("D I S K   E R R O R !"), std::string::npos)
-        << what << "\n" << t.screen();
+    EXPECT_NE(t.screen().find("D I S K   E R R O R !"), std::string::npos) << what << "\n"
+                                                                           << t.screen();
     EXPECT_EQ(directory_contents(victims), before) << what;
     EXPECT_TRUE(fs::is_symlink(link)) << what;
   }

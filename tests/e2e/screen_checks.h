@@ -17,8 +17,8 @@ inline std::string padded(std::string_view text) {
 }
 
 // The cells of a rectangle that are not in the given colours, described; empty when all are.
-inline std::string cells_not_in(Terminal& t, int foreground, int background, int top,
-                                int bottom, int left = 1, int right = 80) {
+inline std::string cells_not_in(Terminal& t, int foreground, int background, int top, int bottom,
+                                int left = 1, int right = 80) {
   return testing::cells_where(top, bottom, left, right, [&](int r, int c) -> std::string {
     const Cell cell = t.cell(r, c);
     if (cell.foreground == foreground && cell.background == background && !cell.bold) return "";

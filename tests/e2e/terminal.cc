@@ -165,12 +165,8 @@ struct Terminal::Callbacks {
     }
     t->cursor_restores_to_skip_ = 0;
     switch (prop) {
-      case VTERM_PROP_CURSORVISIBLE:
-        t->cursor_visible_ = value->boolean;
-        break;
-      case VTERM_PROP_CURSORBLINK:
-        t->cursor_blinking_ = value->boolean;
-        break;
+      case VTERM_PROP_CURSORVISIBLE: t->cursor_visible_ = value->boolean; break;
+      case VTERM_PROP_CURSORBLINK: t->cursor_blinking_ = value->boolean; break;
       case VTERM_PROP_ALTSCREEN:
         t->alternate_screen_ = value->boolean;
         // Leaving the alternate screen, libvterm restores the cursor's visibility, blink
@@ -184,8 +180,7 @@ struct Terminal::Callbacks {
                            : value->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? CursorShape::Bar
                                                                               : CursorShape::Block;
         break;
-      default:
-        break;
+      default: break;
     }
     return 1;
   }
@@ -523,72 +518,30 @@ void Terminal::press(Key key) {
 
 void Terminal::generate(Key key) {
   switch (key) {
-    case Key::Enter:
-      vterm_keyboard_key(vt_, VTERM_KEY_ENTER, VTERM_MOD_NONE);
-      break;
-    case Key::KeypadEnter:
-      vterm_keyboard_key(vt_, VTERM_KEY_KP_ENTER, VTERM_MOD_NONE);
-      break;
-    case Key::Home:
-      vterm_keyboard_key(vt_, VTERM_KEY_HOME, VTERM_MOD_NONE);
-      break;
-    case Key::PgUp:
-      vterm_keyboard_key(vt_, VTERM_KEY_PAGEUP, VTERM_MOD_NONE);
-      break;
-    case Key::CtrlL:
-      vterm_keyboard_unichar(vt_, 'l', VTERM_MOD_CTRL);
-      break;
+    case Key::Enter: vterm_keyboard_key(vt_, VTERM_KEY_ENTER, VTERM_MOD_NONE); break;
+    case Key::KeypadEnter: vterm_keyboard_key(vt_, VTERM_KEY_KP_ENTER, VTERM_MOD_NONE); break;
+    case Key::Home: vterm_keyboard_key(vt_, VTERM_KEY_HOME, VTERM_MOD_NONE); break;
+    case Key::PgUp: vterm_keyboard_key(vt_, VTERM_KEY_PAGEUP, VTERM_MOD_NONE); break;
+    case Key::CtrlL: vterm_keyboard_unichar(vt_, 'l', VTERM_MOD_CTRL); break;
     case Key::F10:
       vterm_keyboard_key(vt_, static_cast<VTermKey>(VTERM_KEY_FUNCTION(10)), VTERM_MOD_NONE);
       break;
-    case Key::End:
-      vterm_keyboard_key(vt_, VTERM_KEY_END, VTERM_MOD_NONE);
-      break;
-    case Key::PgDn:
-      vterm_keyboard_key(vt_, VTERM_KEY_PAGEDOWN, VTERM_MOD_NONE);
-      break;
-    case Key::Ins:
-      vterm_keyboard_key(vt_, VTERM_KEY_INS, VTERM_MOD_NONE);
-      break;
-    case Key::Del:
-      vterm_keyboard_key(vt_, VTERM_KEY_DEL, VTERM_MOD_NONE);
-      break;
-    case Key::Esc:
-      vterm_keyboard_key(vt_, VTERM_KEY_ESCAPE, VTERM_MOD_NONE);
-      break;
-    case Key::Up:
-      vterm_keyboard_key(vt_, VTERM_KEY_UP, VTERM_MOD_NONE);
-      break;
-    case Key::Down:
-      vterm_keyboard_key(vt_, VTERM_KEY_DOWN, VTERM_MOD_NONE);
-      break;
-    case Key::Left:
-      vterm_keyboard_key(vt_, VTERM_KEY_LEFT, VTERM_MOD_NONE);
-      break;
-    case Key::Right:
-      vterm_keyboard_key(vt_, VTERM_KEY_RIGHT, VTERM_MOD_NONE);
-      break;
-    case Key::Backspace:
-      vterm_keyboard_key(vt_, VTERM_KEY_BACKSPACE, VTERM_MOD_NONE);
-      break;
-    case Key::CtrlC:
-      vterm_keyboard_unichar(vt_, 'c', VTERM_MOD_CTRL);
-      break;
-    case Key::CtrlZ:
-      vterm_keyboard_unichar(vt_, 'z', VTERM_MOD_CTRL);
-      break;
-    case Key::Keypad1:
-      vterm_keyboard_key(vt_, VTERM_KEY_KP_1, VTERM_MOD_NONE);
-      break;
-    case Key::Keypad2:
-      vterm_keyboard_key(vt_, VTERM_KEY_KP_2, VTERM_MOD_NONE);
-      break;
-    case Key::KeypadMinus:
-      vterm_keyboard_key(vt_, VTERM_KEY_KP_MINUS, VTERM_MOD_NONE);
-      break;
-    case Key::KeypadPoint:
-      vterm_keyboard_key(vt_, VTERM_KEY_KP_PERIOD, VTERM_MOD_NONE);
-      break;
+    case Key::End: vterm_keyboard_key(vt_, VTERM_KEY_END, VTERM_MOD_NONE); break;
+    case Key::PgDn: vterm_keyboard_key(vt_, VTERM_KEY_PAGEDOWN, VTERM_MOD_NONE); break;
+    case Key::Ins: vterm_keyboard_key(vt_, VTERM_KEY_INS, VTERM_MOD_NONE); break;
+    case Key::Del: vterm_keyboard_key(vt_, VTERM_KEY_DEL, VTERM_MOD_NONE); break;
+    case Key::Esc: vterm_keyboard_key(vt_, VTERM_KEY_ESCAPE, VTERM_MOD_NONE); break;
+    case Key::Up: vterm_keyboard_key(vt_, VTERM_KEY_UP, VTERM_MOD_NONE); break;
+    case Key::Down: vterm_keyboard_key(vt_, VTERM_KEY_DOWN, VTERM_MOD_NONE); break;
+    case Key::Left: vterm_keyboard_key(vt_, VTERM_KEY_LEFT, VTERM_MOD_NONE); break;
+    case Key::Right: vterm_keyboard_key(vt_, VTERM_KEY_RIGHT, VTERM_MOD_NONE); break;
+    case Key::Backspace: vterm_keyboard_key(vt_, VTERM_KEY_BACKSPACE, VTERM_MOD_NONE); break;
+    case Key::CtrlC: vterm_keyboard_unichar(vt_, 'c', VTERM_MOD_CTRL); break;
+    case Key::CtrlZ: vterm_keyboard_unichar(vt_, 'z', VTERM_MOD_CTRL); break;
+    case Key::Keypad1: vterm_keyboard_key(vt_, VTERM_KEY_KP_1, VTERM_MOD_NONE); break;
+    case Key::Keypad2: vterm_keyboard_key(vt_, VTERM_KEY_KP_2, VTERM_MOD_NONE); break;
+    case Key::KeypadMinus: vterm_keyboard_key(vt_, VTERM_KEY_KP_MINUS, VTERM_MOD_NONE); break;
+    case Key::KeypadPoint: vterm_keyboard_key(vt_, VTERM_KEY_KP_PERIOD, VTERM_MOD_NONE); break;
   }
 }
 

@@ -20,8 +20,28 @@ namespace korvanel::e2e {
 
 // Keys as an xterm sends them (through libvterm, so keypad modes are honoured).
 enum class Key {
-  Enter, KeypadEnter, F10, End, Home, PgUp, PgDn, Ins, Del, Esc, Up, Down, Left, Right,
-  Backspace, CtrlC, CtrlL, CtrlZ, Keypad1, Keypad2, KeypadMinus, KeypadPoint
+  Enter,
+  KeypadEnter,
+  F10,
+  End,
+  Home,
+  PgUp,
+  PgDn,
+  Ins,
+  Del,
+  Esc,
+  Up,
+  Down,
+  Left,
+  Right,
+  Backspace,
+  CtrlC,
+  CtrlL,
+  CtrlZ,
+  Keypad1,
+  Keypad2,
+  KeypadMinus,
+  KeypadPoint
 };
 
 enum class CursorShape { Block, Underline, Bar };

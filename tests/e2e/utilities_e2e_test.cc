@@ -13,9 +13,9 @@
 #include "binaries.h"
 #include "command.h"
 #include "expected_screens.h"
-#include "temp_dir.h"
-#include "suite_programs.h"
 #include "screen_checks.h"
+#include "suite_programs.h"
+#include "temp_dir.h"
 #include "terminal.h"
 #include "test_files.h"
 

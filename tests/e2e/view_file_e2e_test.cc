@@ -55,7 +55,8 @@ constexpr const char* kF9 = "\033[20~";
 std::string spiked_file() {
   std::string text;
   for (int r = 1; r <= 40; ++r) {
-    text += " " + std::to_string(r == 30 ? 5000 : 100 + r % 7) + "\r\n " + std::to_string(r) + "\r\n";
+    text +=
+        " " + std::to_string(r == 30 ? 5000 : 100 + r % 7) + "\r\n " + std::to_string(r) + "\r\n";
   }
   return text;
 }

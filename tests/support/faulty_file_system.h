@@ -127,8 +127,12 @@ class FaultyFileSystem : public FileSystem {
       return !fs_.fails(FileOp::writeback) && real_->start_writeback(offset, size);
     }
     off_t writeback_step() const override { return fs_.writeback_step; }
-    bool truncate(off_t size) override { return !fs_.fails(FileOp::truncate) && real_->truncate(size); }
-    bool reserve(off_t size) override { return !fs_.fails(FileOp::reserve) && real_->reserve(size); }
+    bool truncate(off_t size) override {
+      return !fs_.fails(FileOp::truncate) && real_->truncate(size);
+    }
+    bool reserve(off_t size) override {
+      return !fs_.fails(FileOp::reserve) && real_->reserve(size);
+    }
     bool sync() override { return !fs_.fails(FileOp::sync) && real_->sync(); }
     bool close() override { return !fs_.fails(FileOp::close) && real_->close(); }
     std::optional<FileStatus> status() override {

@@ -80,8 +80,8 @@ inline std::string reference_text(double value) {
     // Python's exponent: a sign and at least two digits.
     char tail[16];
     std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    const std::string mantissa = digits.size() > 1 ? digits.substr(0, 1) + "." + digits.substr(1)
-                                                   : digits;
+    const std::string mantissa =
+        digits.size() > 1 ? digits.substr(0, 1) + "." + digits.substr(1) : digits;
     return sign + mantissa + tail;
   }
   if (exponent < 0) return sign + "0." + std::string(-exponent - 1, '0') + digits;

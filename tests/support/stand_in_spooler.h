@@ -42,8 +42,7 @@ class StandInSpooler {
       case Lpstat::Hangs:
         script("lpstat", start + "sleep 600 &\necho $! > \"$here/sleeper\"\nwait\n");
         break;
-      case Lpstat::Missing:
-        break;
+      case Lpstat::Missing: break;
     }
     switch (lp) {
       case Lp::Prints:
@@ -56,18 +55,13 @@ class StandInSpooler {
       case Lp::Fails:
         script("lp", start + "echo 'lp: The printer or class does not exist.' >&2\nexit 1\n");
         break;
-      case Lp::FailsSilently:
-        script("lp", start + "exit 3\n");
-        break;
+      case Lp::FailsSilently: script("lp", start + "exit 3\n"); break;
       // More than a pipe holds: it ends only if its output is read while it runs.
-      case Lp::Floods:
-        script("lp", start + "head -c 1000000 /dev/zero | tr '\\0' x\n");
-        break;
+      case Lp::Floods: script("lp", start + "head -c 1000000 /dev/zero | tr '\\0' x\n"); break;
       case Lp::Hangs:
         script("lp", start + "sleep 600 &\necho $! > \"$here/sleeper\"\nwait\n");
         break;
-      case Lp::Missing:
-        break;
+      case Lp::Missing: break;
     }
     ::setenv("PATH", dir_.path().c_str(), 1);
   }

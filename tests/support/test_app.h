@@ -37,17 +37,16 @@ class RecordingLauncher : public ProgramLauncher {
 // for the keys; <Wait> types the rest only once the program waits for a key.
 inline void script(MemoryConsole& console, std::string_view keys) {
   static const std::pair<std::string_view, Key> kNamed[] = {
-      {"<Enter>", Key::of(Key::Kind::Enter)}, {"<F10>", Key::of(Key::Kind::F10)},
-      {"<End>", Key::of(Key::Kind::End)},     {"<Home>", Key::of(Key::Kind::Home)},
-      {"<PgUp>", Key::of(Key::Kind::PgUp)},   {"<PgDn>", Key::of(Key::Kind::PgDn)},
-      {"<Ins>", Key::of(Key::Kind::Ins)},     {"<Del>", Key::of(Key::Kind::Del)},
-      {"<Bs>", Key::of(Key::Kind::Backspace)}, {"<CtrlC>", Key::of(Key::Kind::CtrlC)},
-      {"<Esc>", Key::other(key_code::kEsc)},  {"<Tab>", Key::other(9)},
-      {"<Left>", Key::other(key_code::kLeft)}, {"<F1>", Key::other(key_code::function(1))},
+      {"<Enter>", Key::of(Key::Kind::Enter)},      {"<F10>", Key::of(Key::Kind::F10)},
+      {"<End>", Key::of(Key::Kind::End)},          {"<Home>", Key::of(Key::Kind::Home)},
+      {"<PgUp>", Key::of(Key::Kind::PgUp)},        {"<PgDn>", Key::of(Key::Kind::PgDn)},
+      {"<Ins>", Key::of(Key::Kind::Ins)},          {"<Del>", Key::of(Key::Kind::Del)},
+      {"<Bs>", Key::of(Key::Kind::Backspace)},     {"<CtrlC>", Key::of(Key::Kind::CtrlC)},
+      {"<Esc>", Key::other(key_code::kEsc)},       {"<Tab>", Key::other(9)},
+      {"<Left>", Key::other(key_code::kLeft)},     {"<F1>", Key::other(key_code::function(1))},
       {"<F2>", Key::other(key_code::function(2))}, {"<F3>", Key::other(key_code::function(3))},
       {"<F4>", Key::other(key_code::function(4))}, {"<F5>", Key::other(key_code::function(5))},
-      {"<F9>", Key::other(key_code::function(9))},
-      {"<Wait>", Key::other(MemoryConsole::kHoldCode)},
+      {"<F9>", Key::other(key_code::function(9))}, {"<Wait>", Key::other(MemoryConsole::kHoldCode)},
   };
   size_t i = 0;
   while (i < keys.size()) {

@@ -9,8 +9,8 @@
 #include "field_names_screen.h"
 #include "file_spec_form.h"
 #include "messages.h"
-#include "test_files.h"
 #include "test_app.h"
+#include "test_files.h"
 
 namespace korvanel {
 namespace {
@@ -38,21 +38,25 @@ TEST(AddTo, AppendsTheTypedRecordsAfterTheOldValues) {
   TestApp t;
   const auto file = t.dir.path() / "DATA" / "SALES.DAT";
   write_file(file, "1\r\n2.50\n  -3\r\n4\r\n5\r\n6\r\n");
-  const auto screens = run_add_to(
-      t, std::string(kForm) + "A<Enter>B<Enter>C<F10>" "7<Enter>-8.5<Enter>.25<F10>" "10<Enter>11<Enter>12<Ins><F10>k");
-  EXPECT_EQ(file_values(file), (std::vector<double>{1, 2.5, -3, 4, 5, 6, 7, -8.5, 0.25, 10, 11, 12}));
+  const auto screens = run_add_to(t, std::string(kForm) +
+                                         "A<Enter>B<Enter>C<F10>"
+                                         "7<Enter>-8.5<Enter>.25<F10>"
+                                         "10<Enter>11<Enter>12<Ins><F10>k");
+  EXPECT_EQ(file_values(file),
+            (std::vector<double>{1, 2.5, -3, 4, 5, 6, 7, -8.5, 0.25, 10, 11, 12}));
   EXPECT_EQ(file_text(file).substr(0, 12), " 1\r\n 2.5\r\n-3");
   EXPECT_FALSE(std::filesystem::exists(t.dir.path() / "DATA" / "DUMMY.DAT"));
-  EXPECT_EQ(screens.back(), "\n\n\n\n\n\n        ADDITION MADE TO C:\\DATA\\SALES.DAT\n"
-                            "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n"
-                            "         PRESS ANY KEY TO CONTINUE");
+  EXPECT_EQ(screens.back(),
+            "\n\n\n\n\n\n        ADDITION MADE TO C:\\DATA\\SALES.DAT\n"
+            "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n"
+            "         PRESS ANY KEY TO CONTINUE");
   EXPECT_EQ(t.console.cursor_shape(), CursorShape::Hidden);
 }
 
 TEST(AddTo, MissingDataFileIsReportedBeforeAnythingIsTyped) {
-  for (const char* form : {"C:\\DATA<Enter>NONE.DAT<Enter>1<F10>",
-                           "C:\\NODIR<Enter>SALES.DAT<Enter>1<F10>",
-                           "A:<Enter>SALES.DAT<Enter>1<F10>", "C:\\DATA<Enter>SUB<Enter>1<F10>"}) {
+  for (const char* form :
+       {"C:\\DATA<Enter>NONE.DAT<Enter>1<F10>", "C:\\NODIR<Enter>SALES.DAT<Enter>1<F10>",
+        "A:<Enter>SALES.DAT<Enter>1<F10>", "C:\\DATA<Enter>SUB<Enter>1<F10>"}) {
     TestApp t;
     write_file(t.dir.path() / "DATA" / "SALES.DAT", " 1\r\n");
     std::filesystem::create_directory(t.dir.path() / "DATA" / "SUB");
@@ -75,8 +79,8 @@ TEST(AddTo, EndInTheReadyBoxWritesNothing) {
 // A value that cannot be read (a word, values after a Ctrl+Z, which the copy would drop)
 // is reported before anything is typed, not after, when the typed records would be lost.
 TEST(AddTo, AValueThatCannotBeReadIsReportedBeforeAnythingIsTyped) {
-  for (const std::string text : {" 1\r\n 2\r\n 3\r\n\x1A 4\r\n 5\r\n 6\r\n",
-                                 " 1\r\n 2\r\nhello\r\n 3\r\n", "1.2.3\r\n"}) {
+  for (const std::string text :
+       {" 1\r\n 2\r\n 3\r\n\x1A 4\r\n 5\r\n 6\r\n", " 1\r\n 2\r\nhello\r\n 3\r\n", "1.2.3\r\n"}) {
     TestApp t;
     const auto file = t.dir.path() / "DATA" / "SALES.DAT";
     write_file(file, text);
@@ -133,8 +137,9 @@ TEST(AddTo, NavigationBetweenRecordsKeepsWhatWasTyped) {
   write_file(file, "");
   // N = 1: five records, back to record 3, forward to 4 (holding 4), Ins, PgDn in the
   // box shows record 4 again, Ins, F10 writes all five.
-  run_add_to(t, "C:\\DATA<Enter>ONE<Enter>1<F10>V<F10>"
-                "1<F10>2<F10>3<F10>4<F10>5<PgDn><PgDn><F10><Ins><PgDn><Ins><F10>k");
+  run_add_to(t,
+             "C:\\DATA<Enter>ONE<Enter>1<F10>V<F10>"
+             "1<F10>2<F10>3<F10>4<F10>5<PgDn><PgDn><F10><Ins><PgDn><Ins><F10>k");
   EXPECT_EQ(file_values(file), (std::vector<double>{1, 2, 3, 4, 5}));
 }
 
@@ -197,7 +202,9 @@ TEST(FieldNamesScreen, ShowsOneFieldPerNameAndRefusesAnUnnamedOne) {
   std::vector<std::string> screens;
   t.console.on_wait([&](const MemoryConsole& c) { screens.push_back(c.screen()); });
   // field 3 empty: message, key, back in field 1; names keep what they held.
-  script(t.console, "Qty<Enter>Price<Enter><F10>k" "<Enter><Enter> <F10>");
+  script(t.console,
+         "Qty<Enter>Price<Enter><F10>k"
+         "<Enter><Enter> <F10>");
   const auto names = field_names_screen(t.app, kAddToHeading, 3);
   EXPECT_EQ(names, (std::vector<std::string>{"Qty", "Price", " "}));
   EXPECT_EQ(t.console.beeps(), 2);

@@ -52,7 +52,6 @@ std::string backup_keys(std::string_view name, std::string_view directory = "C:\
 constexpr std::string_view kNoBak =
     "   You may not back-up a file with a .BAK extension!            PRESS ANY KEY   ";
 
-
 // The main path: every value again, in this suite's number format, in <name>.BAK beside
 // the data file, which is only read.
 TEST(Backup, WritesEveryValueToTheBakFile) {
@@ -289,9 +288,7 @@ TEST(Backup, EveryFailurePointLeavesEveryFileAsItWas) {
       if (earlier) before["SALES.BAK"] = " 9\r\n";
       const auto failed_ops = testing::walk_failure_points(
           unnamed, [&](TestApp& t) { make_files(t, before); },
-          [](Storage& storage) {
-            back_up(storage, "C:\\DATA\\SALES.DAT", "C:\\DATA\\SALES.BAK");
-          },
+          [](Storage& storage) { back_up(storage, "C:\\DATA\\SALES.DAT", "C:\\DATA\\SALES.BAK"); },
           [&](TestApp& t, const testing::FailurePoint& point) {
             if (point.reported) {
               EXPECT_EQ(data_contents(t), before);

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "expected_screens.h"
 #include "failure_walk.h"
 #include "faulty_file_system.h"
 #include "messages.h"
-#include "expected_screens.h"
 #include "test_app.h"
 #include "test_files.h"
 
@@ -230,8 +230,7 @@ TEST(Create, TheDiskErrorBoxHasTheUtilitiesHelpLineAndAKeyBringsTheIntroductionB
   script(t.console, "C<Enter>C:\\NODIR<Enter>NEW<Enter>1<F10>k<CtrlC>");
   EXPECT_THROW(run_program(t.app, {"create", messages::kUtilityPressAnyKey, create_program}),
                CtrlCPressed);
-  EXPECT_EQ(screens.with("D I S K"),
-            testing::kUtilityDiskError);
+  EXPECT_EQ(screens.with("D I S K"), testing::kUtilityDiskError);
   EXPECT_EQ(screens.seen.back(), kIntroductionScreen);
   EXPECT_EQ(t.console.beeps(), 2);
 }

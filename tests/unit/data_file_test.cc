@@ -1,7 +1,6 @@
 #include "data_file.h"
 
 #include <gtest/gtest.h>
-#include "test_files.h"
 
 #include <bit>
 #include <cmath>
@@ -18,6 +17,7 @@
 #include "number_format.h"
 #include "string_output.h"
 #include "test_app.h"
+#include "test_files.h"
 
 namespace korvanel {
 namespace {
@@ -376,17 +376,12 @@ TEST(DataWriter, CopyingWritesWhatFormattingWrites) {
     std::string digits = std::to_string(random() % 100000000000000000ULL);
     digits.resize(random() % digits.size() + 1);
     switch (random() % 4) {
-      case 0:
-        digits.insert(random() % (digits.size() + 1), ".");
-        break;
+      case 0: digits.insert(random() % (digits.size() + 1), "."); break;
       case 1:
         digits = format_value(std::bit_cast<double>((random() >> 2) | 0x3000000000000000ULL));
         break;
-      case 2:
-        digits = format_value(static_cast<double>(random() % 2000000) / 1000);
-        break;
-      default:
-        break;
+      case 2: digits = format_value(static_cast<double>(random() % 2000000) / 1000); break;
+      default: break;
     }
     if (digits.front() == ' ') digits.erase(0, 1);
     if (digits.front() != '-' && random() % 3 == 0) digits.insert(0, "-");

@@ -79,10 +79,11 @@ TEST(DirectoryScreen, ListsEveryEntrySortedWithDirectoriesMarked) {
     std::filesystem::create_directory(u.dir.path() / "DATA" / "SUB");
     const auto screens = run(u, keys);
     const std::string target = std::string_view(keys).starts_with("DATA") ? "DATA\\" : "C:\\DATA\\";
-    EXPECT_EQ(screens.back(), target + "  5 entries\n\n"
-                                       "ALPHA      B R        SALES.DAT  SUB\\       zeta.txt\n"
-                                       "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n"
-                                       "           PRESS ANY KEY")
+    EXPECT_EQ(screens.back(), target +
+                                  "  5 entries\n\n"
+                                  "ALPHA      B R        SALES.DAT  SUB\\       zeta.txt\n"
+                                  "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n"
+                                  "           PRESS ANY KEY")
         << keys;
     EXPECT_EQ(u.console.cursor_shape(), CursorShape::Hidden);
     EXPECT_EQ(u.console.cell(24, 80).colours, Colours::Reverse);
@@ -128,7 +129,8 @@ TEST(DirectoryScreen, DiskErrorBoxThenAKeyBringsBackTheFirstScreen) {
 
 TEST(ListingPages, LongListingsComeAPageAtATimeAndNameEveryEntry) {
   std::vector<DirectoryEntry> entries;
-  for (int i = 0; i < 500; ++i) entries.push_back({"FILE" + std::to_string(1000 + i) + ".DAT", false});
+  for (int i = 0; i < 500; ++i)
+    entries.push_back({"FILE" + std::to_string(1000 + i) + ".DAT", false});
   const auto pages = listing_pages(entries, "C:\\BIG\\");
   ASSERT_GE(pages.size(), 2u);
   std::string all;
@@ -200,8 +202,8 @@ class Utf8Locale {
 
 TEST(ListingPages, NamesAreLaidOutByTheColumnsTheyTake) {
   Utf8Locale utf8;
-  const auto pages = listing_pages({{"日本", false},         // two wide characters: 4 columns
-                                    {"a\xC2\x9B" "b", false},  // a C1 control character
+  const auto pages = listing_pages({{"日本", false},          // two wide characters: 4 columns
+                                    {"a\u009Bb", false},      // a C1 control character
                                     {"\xC0\xAF", false},      // an overlong "/"
                                     {"\xED\xA0\x80", false},  // a surrogate
                                     {"é", false}},
@@ -238,13 +240,13 @@ std::string utf8_of(char32_t code) {
 TEST(ListingPages, InvisibleAndBidirectionalCharactersStandAsQuestionMarks) {
   Utf8Locale utf8;
   const char32_t shown_as_question_mark[] = {
-      0x00AD,  0x0600,  0x0605,  0x061C,  0x06DD,  0x070F,  0x0890,  0x08E2,  0x180E,
-      0x200B,  0x200C,  0x200D,  0x200E,  0x200F,  0x202A,  0x202D,  0x202E,  0x2060,
-      0x2064,  0x2066,  0x2069,  0x206F,  0xFEFF,  0xFFF9,  0xFFFB,  0x110BD, 0x110CD,
-      0x13430, 0x1BCA0, 0x1BCA3, 0x1D173, 0x1D17A, 0xE0001, 0xE0020, 0xE007F,
+      0x00AD, 0x0600, 0x0605, 0x061C, 0x06DD, 0x070F, 0x0890, 0x08E2, 0x180E, 0x200B, 0x200C,
+      0x200D, 0x200E, 0x200F, 0x202A, 0x202D, 0x202E, 0x2060, 0x2064, 0x2066, 0x2069, 0x206F,
+      0xFEFF, 0xFFF9, 0xFFFB, 0x110BD, 0x110CD, 0x13430, 0x1BCA0, 0x1BCA3, 0x1D173, 0x1D17A,
+      0xE0001, 0xE0020, 0xE007F,
       // line and paragraph separators, fillers, variation selectors
-      0x2028,  0x2029,  0x034F,  0x115F,  0x1160,  0x3164,  0xFFA0,  0x180B,  0xFE00,
-      0xFE0F,  0xE0100, 0xE01EF};
+      0x2028, 0x2029, 0x034F, 0x115F, 0x1160, 0x3164, 0xFFA0, 0x180B, 0xFE00, 0xFE0F, 0xE0100,
+      0xE01EF};
   for (char32_t code : shown_as_question_mark) {
     const auto pages = listing_pages({{"a" + utf8_of(code) + "b", false}, {"xyz", false}}, "C:\\");
     ASSERT_EQ(pages.size(), 1u);

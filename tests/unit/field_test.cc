@@ -55,8 +55,8 @@ TEST(DriveAndDirectoryField, TakesKeysAsTheKindSays) {
       {"<PgDn><Ins>Z", "Z", "Z", 47, CursorShape::Typing},
       {"xxxxxxxxxxxxxxxxxxxxxxxxxxYZ", full.c_str(), full.c_str(), 48, CursorShape::Block},
       // a key with no character still uses one of the 26 positions
-      {"<Left>xxxxxxxxxxxxxxxxxxxxxxxxxY", "xxxxxxxxxxxxxxxxxxxxxxxxx", "xxxxxxxxxxxxxxxxxxxxxxxxx", 48,
-       CursorShape::Block},
+      {"<Left>xxxxxxxxxxxxxxxxxxxxxxxxxY", "xxxxxxxxxxxxxxxxxxxxxxxxx", "xxxxxxxxxxxxxxxxxxxxxxxxx",
+       48, CursorShape::Block},
       {"xxxxxxxxxxxxxxxxxxxxxxxxxx<Del>Q", "Q", "Q", 47, CursorShape::Typing},
       {"ÄÖ", "ÄÖ", "ÄÖ", 47, CursorShape::Typing},
   };

@@ -15,16 +15,17 @@ TEST(FileSpecForm, IsDrawnUnderEitherHeading) {
     TestApp t;
     EXPECT_THROW(file_spec_form(t.app, heading), MemoryConsole::ScriptEnded);
     const std::string hyphens(heading.size(), '-');
-    EXPECT_EQ(t.console.screen(),
-              std::string(heading) + "\n" + hyphens +
-                  "\n\n\n"
-                  "Drive and Directory:                             (ex: C:\\DATA)\n"
-                  "\n\n"
-                  "File Name:         .\n"
-                  "\n\n"
-                  "Fields per Record:    (maximum of 5)\n"
-                  "\n\n\n\n\n\n\n\n\n\n\n\n"
-                  " <Enter> Next Field      <Del> Clear Field     <End> Recycle     <F10> Continue");
+    EXPECT_EQ(
+        t.console.screen(),
+        std::string(heading) + "\n" + hyphens +
+            "\n\n\n"
+            "Drive and Directory:                             (ex: C:\\DATA)\n"
+            "\n\n"
+            "File Name:         .\n"
+            "\n\n"
+            "Fields per Record:    (maximum of 5)\n"
+            "\n\n\n\n\n\n\n\n\n\n\n\n"
+            " <Enter> Next Field      <Del> Clear Field     <End> Recycle     <F10> Continue");
     // Fields are runs of reverse cells between normal-colour labels.
     EXPECT_EQ(t.console.cell(5, 21).colours, Colours::Normal);
     for (int c = 22; c <= 47; ++c) EXPECT_EQ(t.console.cell(5, c).colours, Colours::Reverse);
@@ -105,7 +106,8 @@ TEST(FileSpecForm, AcceptedFormGivesTheFullPath) {
 }
 
 TEST(FileSpecForm, EndRestartsFromAnyField) {
-  for (const char* keys : {"<End>", "C:<Enter><End>", "C:<Enter>X.Y<End>", "C:<Enter>X<Enter>3<End>"}) {
+  for (const char* keys :
+       {"<End>", "C:<Enter><End>", "C:<Enter>X.Y<End>", "C:<Enter>X<Enter>3<End>"}) {
     TestApp t;
     script(t.console, keys);
     EXPECT_THROW(file_spec_form(t.app, kAddToHeading), ProgramRestart) << keys;

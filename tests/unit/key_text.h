@@ -12,30 +12,18 @@ namespace korvanel::testing {
 inline std::string describe(const Key& key) {
   using Kind = Key::Kind;
   switch (key.kind) {
-    case Kind::Text:
-      return "text \"" + key.text + "\"";
-    case Kind::Enter:
-      return "Enter";
-    case Kind::F10:
-      return "F10";
-    case Kind::End:
-      return "End";
-    case Kind::Home:
-      return "Home";
-    case Kind::PgUp:
-      return "PgUp";
-    case Kind::PgDn:
-      return "PgDn";
-    case Kind::Ins:
-      return "Ins";
-    case Kind::Del:
-      return "Del";
-    case Kind::Backspace:
-      return "Backspace";
-    case Kind::CtrlC:
-      return "Ctrl+C";
-    case Kind::Other:
-      return "other " + std::to_string(key.code);
+    case Kind::Text: return "text \"" + key.text + "\"";
+    case Kind::Enter: return "Enter";
+    case Kind::F10: return "F10";
+    case Kind::End: return "End";
+    case Kind::Home: return "Home";
+    case Kind::PgUp: return "PgUp";
+    case Kind::PgDn: return "PgDn";
+    case Kind::Ins: return "Ins";
+    case Kind::Del: return "Del";
+    case Kind::Backspace: return "Backspace";
+    case Kind::CtrlC: return "Ctrl+C";
+    case Kind::Other: return "other " + std::to_string(key.code);
   }
   return "?";
 }

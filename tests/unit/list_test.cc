@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "expected_screens.h"
 #include "messages.h"
 #include "program.h"
 #include "stand_in_spooler.h"
-#include "expected_screens.h"
 #include "test_app.h"
 #include "test_files.h"
 
@@ -215,8 +215,7 @@ TEST(List, AfterTheDiskErrorBoxAKeyBringsTheIntroductionBack) {
   EXPECT_THROW(run_program(t.app, {"print", messages::kUtilityPressAnyKey, list_program}),
                MemoryConsole::ScriptEnded);
   ASSERT_GE(screens.size(), 2u);
-  EXPECT_EQ(screens[screens.size() - 2],
-            testing::kUtilityDiskError);
+  EXPECT_EQ(screens[screens.size() - 2], testing::kUtilityDiskError);
   EXPECT_EQ(screens.back(), testing::kListIntroduction);
   EXPECT_EQ(t.console.beeps(), 2);
   EXPECT_FALSE(fs::exists(t.dir.path() / "DATA" / "SALES.LST"));

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "failure_walk.h"
-#include "number_format.h"
 #include "faulty_file_system.h"
+#include "number_format.h"
 #include "safe_replacement.h"
 #include "test_app.h"
 #include "test_files.h"

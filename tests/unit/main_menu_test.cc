@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "messages.h"
 #include "expected_screens.h"
+#include "messages.h"
 #include "test_app.h"
 
 namespace korvanel {
@@ -74,9 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Reply{"l", "PRINT"}, Reply{"B", "VORSELT"}, Reply{"b", "VORSELT"},
                       Reply{"M", "BRINDAK"}, Reply{"m", "BRINDAK"}, Reply{"R", "QUOLMER"},
                       Reply{"r", "QUOLMER"}, Reply{"V", "DISPLAY"}, Reply{"v", "DISPLAY"},
-                      Reply{" m ", "BRINDAK"}, Reply{"", ""}, Reply{"AA", ""},
-                      Reply{"Add", ""}, Reply{"x", ""}, Reply{"1", ""}, Reply{"é", ""},
-                      Reply{"C C", ""}));
+                      Reply{" m ", "BRINDAK"}, Reply{"", ""}, Reply{"AA", ""}, Reply{"Add", ""},
+                      Reply{"x", ""}, Reply{"1", ""}, Reply{"é", ""}, Reply{"C C", ""}));
 
 TEST(MainMenu, ExitEndsInUpperAndLowerCase) {
   for (const char* e : {"E", "e"}) {

@@ -57,8 +57,6 @@ std::string merge_keys(std::string_view one, std::string_view two, std::string_v
 constexpr std::string_view kBlankDirectory = "                          ";
 constexpr std::string_view kEmptyName = "        .   ";
 
-
-
 // The main path: every value of File One then every value of File Two, in this suite's
 // number format, both left as they were, nothing else left in the directory.
 TEST(Merge, WritesFileOneThenFileTwoToTheNewFile) {
@@ -284,9 +282,9 @@ TEST(Merge, EveryFailurePointLeavesEveryFileAsItWas) {
             unchanged.erase(scenario.new_file);
             EXPECT_EQ(after, unchanged);
           });
-      for (FileOp op : {FileOp::open_directory, FileOp::hold, FileOp::open_read, FileOp::read,
-                        FileOp::write, FileOp::writeback, FileOp::sync, FileOp::set_attributes,
-                        FileOp::rename}) {
+      for (FileOp op :
+           {FileOp::open_directory, FileOp::hold, FileOp::open_read, FileOp::read, FileOp::write,
+            FileOp::writeback, FileOp::sync, FileOp::set_attributes, FileOp::rename}) {
         EXPECT_TRUE(failed_ops.count(op)) << "operation kind " << static_cast<int>(op);
       }
     }

@@ -187,8 +187,18 @@ TEST(NumberFormat, ReadsOnlyWholeValues) {
 // The writer's own text of any value is known as such, however many digits it has and
 // in either notation: a file the suite wrote is in the written form all through.
 TEST(NumberFormat, EveryWrittenTextIsKnownToBeInTheFormat) {
-  std::vector<double> values = {0.0, -0.0, 1e16, 1e-5, 1.5e-5, 5e-324, 0.1 + 0.2, 1e-4, 1e15,
-                                9007199254740993.0, 0.12345678901234567, -1e300};
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1e16,
+                                1e-5,
+                                1.5e-5,
+                                5e-324,
+                                0.1 + 0.2,
+                                1e-4,
+                                1e15,
+                                9007199254740993.0,
+                                0.12345678901234567,
+                                -1e300};
   std::mt19937_64 random(23);
   while (values.size() < 300000) {
     const double value = std::bit_cast<double>(random());
@@ -305,8 +315,8 @@ TEST(NumberFormat, WrittenLinesRunUpToTheFirstLineThatIsNoneOfThem) {
     const auto value = parse_value(line);
     const auto digits =
         std::count_if(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
-    return value && format_value(*value) + "\r\n" == line &&
-           line.find('e') == std::string::npos && digits <= 15;
+    return value && format_value(*value) + "\r\n" == line && line.find('e') == std::string::npos &&
+           digits <= 15;
   };
   for (int i = 0; i < 20000; ++i) {
     std::string text;
@@ -318,20 +328,13 @@ TEST(NumberFormat, WrittenLinesRunUpToTheFirstLineThatIsNoneOfThem) {
                            std::pow(10.0, random() % 20);
       std::string line = format_value(value) + "\r\n";
       switch (random() % 16) {
-        case 0:
-          line.insert(line.size() - 2, "0");
-          break;
-        case 1:
-          line.insert(1, "0");
-          break;
-        case 2:
-          line.erase(line.size() - 2, 1);
-          break;
+        case 0: line.insert(line.size() - 2, "0"); break;
+        case 1: line.insert(1, "0"); break;
+        case 2: line.erase(line.size() - 2, 1); break;
         case 3:
           line.insert(line.size() - 2, line.find('.') == std::string::npos ? ".5" : "5");
           break;
-        default:
-          break;
+        default: break;
       }
       if (expected == std::string::npos && !taken(line)) expected = text.size();
       text += line;
@@ -363,8 +366,13 @@ TEST(Grouped, DigitsInGroupsOfThree) {
   const struct {
     std::int64_t number;
     const char* text;
-  } table[] = {{0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"},
-               {-1000, "-1,000"}, {-999, "-999"}, {100000000000, "100,000,000,000"}};
+  } table[] = {{0, "0"},
+               {999, "999"},
+               {1000, "1,000"},
+               {1234567, "1,234,567"},
+               {-1000, "-1,000"},
+               {-999, "-999"},
+               {100000000000, "100,000,000,000"}};
   for (const auto& row : table) EXPECT_EQ(grouped(row.number), row.text);
 }
 

@@ -1,7 +1,6 @@
 #include "omit_from.h"
 
 #include <gtest/gtest.h>
-#include "test_files.h"
 
 #include <chrono>
 #include <filesystem>
@@ -11,11 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "expected_screens.h"
 #include "main_menu.h"
 #include "messages.h"
 #include "program.h"
-#include "expected_screens.h"
 #include "test_app.h"
+#include "test_files.h"
 
 namespace korvanel {
 namespace {
@@ -374,8 +374,8 @@ TEST(OmitFrom, FileThatIsNoLongerTheOneCheckedIsADiskErrorAndStaysAsItIs) {
       if (c.keys_left() != 1) return;
       if (same_file) {
         std::ofstream(path, std::ios::binary | std::ios::in) << " 9";  // same size
-        std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() +
-                                                   std::chrono::seconds(5));
+        std::filesystem::last_write_time(
+            path, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5));
       } else {
         std::ofstream(path.string() + ".NEW", std::ios::binary) << other;
         std::filesystem::rename(path.string() + ".NEW", path);

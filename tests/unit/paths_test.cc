@@ -64,10 +64,10 @@ TEST(PathMap, DirectoryWithAndWithoutSeparatorGiveTheSameFile) {
   const struct {
     const char* typed;
     const char* joined;
-  } table[] = {{"C:\\DATA", "C:\\DATA\\"}, {"C:\\DATA\\", "C:\\DATA\\"},
-               {"A:", "A:\\"},               {"C:/UN", "C:/UN/"},
-               {"C:/UN/", "C:/UN/"},         {"/srv/data", "/srv/data/"},
-               {"C:\\A/B", "C:\\A/B/"},      {"C:/A\\B", "C:/A\\B\\"}};
+  } table[] = {
+      {"C:\\DATA", "C:\\DATA\\"}, {"C:\\DATA\\", "C:\\DATA\\"}, {"A:", "A:\\"},
+      {"C:/UN", "C:/UN/"},        {"C:/UN/", "C:/UN/"},         {"/srv/data", "/srv/data/"},
+      {"C:\\A/B", "C:\\A/B/"},    {"C:/A\\B", "C:/A\\B\\"}};
   for (const auto& row : table) {
     EXPECT_EQ(with_separator(row.typed), row.joined) << row.typed;
     EXPECT_EQ(map.map(with_separator(row.typed) + "SALES.DAT"),

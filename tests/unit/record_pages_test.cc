@@ -31,18 +31,10 @@ std::string numbered_values(std::int64_t count) {
   std::string text;
   for (std::int64_t v = 1; v <= count; ++v) {
     switch (random() % 4) {
-      case 0:
-        text += " " + std::to_string(v) + "\r\n";
-        break;
-      case 1:
-        text += std::to_string(v) + ".0 ";
-        break;
-      case 2:
-        text += "\t+" + std::to_string(v) + "\n\n";
-        break;
-      default:
-        text += std::to_string(v) + "E0\r\n";
-        break;
+      case 0: text += " " + std::to_string(v) + "\r\n"; break;
+      case 1: text += std::to_string(v) + ".0 "; break;
+      case 2: text += "\t+" + std::to_string(v) + "\n\n"; break;
+      default: text += std::to_string(v) + "E0\r\n"; break;
     }
   }
   return text;

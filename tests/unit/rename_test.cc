@@ -49,7 +49,6 @@ ino_t inode(const std::filesystem::path& path) {
   return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-
 // The file itself takes the new name (the same inode, the same bytes); the paths on the
 // result line are as typed.
 TEST(Rename, GivesTheFileItsNewName) {
@@ -204,8 +203,10 @@ TEST(Rename, ANameWithASeparatorIsRefusedInItsField) {
     const char* new_name;
     int row;  // of the field the cursor goes back to
   } table[] = {
-      {"SALES.DAT", "..\\B.DAT", 13}, {"SALES.DAT", "SUB/B.DAT", 13},
-      {"SUB\\IN.DAT", "B.DAT", 10},   {"SALES.D/T", "B.DAT", 10},
+      {"SALES.DAT", "..\\B.DAT", 13},
+      {"SALES.DAT", "SUB/B.DAT", 13},
+      {"SUB\\IN.DAT", "B.DAT", 10},
+      {"SALES.D/T", "B.DAT", 10},
   };
   for (const auto& row : table) {
     SCOPED_TRACE(std::string(row.old_name) + " " + row.new_name);

@@ -1,21 +1,20 @@
 #include "rewrite.h"
 
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
-#include <thread>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -23,18 +22,19 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "add_to.h"
+#include "child_process.h"
 #include "data_file.h"
 #include "failure_walk.h"
 #include "faulty_file_system.h"
-#include "omit_from.h"
 #include "number_format.h"
-#include "signals.h"
-#include "child_process.h"
+#include "omit_from.h"
 #include "rewrites.h"
+#include "signals.h"
 #include "test_app.h"
 #include "test_files.h"
 
@@ -45,25 +45,19 @@ using testing::file_text;
 using testing::file_values;
 using testing::write_file;
 
-using testing::FaultyFileSystem;
-using testing::FileOp;
-using testing::TestApp;
 using testing::add_to;
 using testing::data_text;
+using testing::FaultyFileSystem;
+using testing::FileOp;
 using testing::names_under;
 using testing::omit_from;
+using testing::TestApp;
 using testing::Values;
-
-
-
-
 
 using testing::in_child;
 
 TEST(Rewrite, AddToCopiesEveryValueThenWritesTheNewOnes) {
-  const struct {
-    const char* full_path;
-  } table[] = {{"C:\\DATA\\SALES."}, {"C:DATA/SALES."}};
+  const struct { const char* full_path; } table[] = {{"C:\\DATA\\SALES."}, {"C:DATA/SALES."}};
   for (const auto& [full_path] : table) {
     TestApp t;
     std::filesystem::create_directory(t.dir.path() / "DATA");
@@ -151,9 +145,9 @@ TEST(Rewrite, AReadOnlyDataFileIsRefusedBeforeAnyWork) {
 bool set_flag(const std::filesystem::path& path, int flag, bool on) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
   int flags = 0;
-  const bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                    (flags = on ? flags | flag : flags & ~flag,
-                     ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+  const bool done =
+      fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+      (flags = on ? flags | flag : flags & ~flag, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
   if (fd >= 0) ::close(fd);
   return done;
 }
@@ -323,11 +317,11 @@ TEST(Rewrite, EveryFailurePointLeavesTheDataFileAsItWas) {
           EXPECT_EQ(std::filesystem::status(data).permissions(), std::filesystem::perms(0640));
         });
     // A name that cannot be made (link, create_new) is tried again under another.
-    EXPECT_EQ(failed_ops, (std::set<FileOp>{FileOp::open_directory, FileOp::hold, FileOp::status,
-                                            FileOp::may_replace, FileOp::open_read,
-                                            FileOp::attributes, FileOp::file_status, FileOp::read,
-                                            FileOp::write, FileOp::writeback, FileOp::sync,
-                                            FileOp::set_attributes, FileOp::rename}))
+    EXPECT_EQ(failed_ops,
+              (std::set<FileOp>{FileOp::open_directory, FileOp::hold, FileOp::status,
+                                FileOp::may_replace, FileOp::open_read, FileOp::attributes,
+                                FileOp::file_status, FileOp::read, FileOp::write, FileOp::writeback,
+                                FileOp::sync, FileOp::set_attributes, FileOp::rename}))
         << "unnamed " << unnamed;
   }
 }

@@ -50,8 +50,6 @@ using testing::TestApp;
 using testing::Values;
 using testing::write_file;
 
-
-
 std::string hex(unsigned long long value) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%llx", value);
@@ -59,9 +57,6 @@ std::string hex(unsigned long long value) {
 }
 
 namespace fs = std::filesystem;
-
-
-
 
 // An overwrite that a killed program left unfinished is finished by the next program
 // that opens the file, from the complete copy it left, and only from a copy its own
@@ -103,9 +98,9 @@ TEST(SafeReplacement, RecognisesOnlyItsOwnLeftovers) {
   EXPECT_TRUE(is_leftover("DUMMY.FIL." + tag, fresh, me));
   EXPECT_FALSE(is_leftover("DUMMY.DAT." + tag, fresh, me + 1)) << "another user's";
   EXPECT_FALSE(is_leftover("DUMMY.DAT." + tag, make("A", 0644), me)) << "permission bits";
-  for (const std::string& name : std::vector<std::string>{"DUMMY.DAT", "DUMMY.DAT.0123", "DUMMY.DAT.0123456789ABCDEF",
-                                 "DUMMY.dat." + tag, "DUMMY.DA." + tag, "SALES.DAT." + tag,
-                                 "DUMMY.DAT." + tag + "0"}) {
+  for (const std::string& name : std::vector<std::string>{
+           "DUMMY.DAT", "DUMMY.DAT.0123", "DUMMY.DAT.0123456789ABCDEF", "DUMMY.dat." + tag,
+           "DUMMY.DA." + tag, "SALES.DAT." + tag, "DUMMY.DAT." + tag + "0"}) {
     EXPECT_FALSE(is_leftover(name, fresh, me)) << name;
   }
   // Named after its own inode: with any permission bits, but only that inode.
@@ -161,7 +156,6 @@ TEST(SafeReplacement, AFileThatAppearedUnderANewNameIsNeverReplaced) {
   }
 }
 
-
 // The value of a POSIX access control list, as the kernel keeps it in an extended
 // attribute: the owner, one named user, the group, the mask and others.
 std::string access_control_list(uid_t named_user) {
@@ -169,8 +163,8 @@ std::string access_control_list(uid_t named_user) {
     std::uint16_t tag, perm;
     std::uint32_t id;
   };
-  const Entry entries[] = {{0x01, 6, ~0u}, {0x02, 6, named_user}, {0x04, 4, ~0u},
-                           {0x10, 6, ~0u}, {0x20, 4, ~0u}};
+  const Entry entries[] = {
+      {0x01, 6, ~0u}, {0x02, 6, named_user}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 4, ~0u}};
   std::string value("\x02\x00\x00\x00", 4);
   value.append(reinterpret_cast<const char*>(entries), sizeof entries);
   return value;
@@ -272,8 +266,8 @@ TEST(SafeReplacement, AnOrdinaryUserKeepsAttributesAndIsRefusedWhereTheDirectory
     if (::setgroups(1, groups) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0) return 10;
     int code = 0;
     for (int i = 0; i < 3; ++i) {
-      const std::string path = "C:\\" + table[i].file.parent_path().filename().string() +
-                               "\\SALES.DAT";
+      const std::string path =
+          "C:\\" + table[i].file.parent_path().filename().string() + "\\SALES.DAT";
       const auto succeeds = [](const auto& work) {
         try {
           work();
@@ -321,8 +315,8 @@ TEST(SafeReplacement, ACoWorkersChangeLeavesTheFileAsItsOwnerHadIt) {
     mode_t file_mode;
     bool access_list;  // one that lets the co-worker write the file
   } table[] = {
-      {"an access control list, in the co-worker's directory", kCoWorker, kCoWorker, 0755,
-       kOwner, 0600, true},
+      {"an access control list, in the co-worker's directory", kCoWorker, kCoWorker, 0755, kOwner,
+       0600, true},
       {"a group's file in the group's directory", 0, kStaff, 02775, kStaff, 0660, false},
   };
   for (const auto& row : table) {
@@ -493,7 +487,8 @@ TEST(SafeReplacement, AnExistingDummyDatIsNeverTouched) {
     if (k == "file") {
       EXPECT_EQ(file_values(dummy), (Values{5, 6}));
     }
-    EXPECT_EQ(names_under(t.dir.path()), (std::set<std::string>{"DUMMY.DAT", "OTHER.TXT", "SALES.DAT"}))
+    EXPECT_EQ(names_under(t.dir.path()),
+              (std::set<std::string>{"DUMMY.DAT", "OTHER.TXT", "SALES.DAT"}))
         << kind;
   }
 }
@@ -559,7 +554,8 @@ TEST(SafeReplacement, RewritesInOneDirectoryComeOneAfterTheOther) {
     std::ifstream syscall("/proc/" + std::to_string(second) + "/syscall");
     std::string number;
     if (syscall >> number && (number == "73" || number == "7")) break;
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the second rewrite neither waited nor ended";
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+        << "the second rewrite neither waited nor ended";
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_FALSE(second_ended) << "the second rewrite did not wait for the first";

@@ -11,21 +11,21 @@ namespace {
 using testing::TestApp;
 
 TEST(Messages, HelpLinesFillTheWholeRow) {
-  for (auto text : {messages::kFormHelp, messages::kNamesHelp, messages::kDataEntryHelp,
-                    messages::kDirectoryHelp, messages::kReadyToWriteHelp, messages::kBlankHelp,
-                    messages::kCheckingFileHelp, messages::kPressAnyKeyToContinue,
-                    messages::kUtilityPressAnyKey, messages::kResultPressAnyKey,
-                    messages::kFieldNotNamed}) {
+  for (auto text :
+       {messages::kFormHelp, messages::kNamesHelp, messages::kDataEntryHelp,
+        messages::kDirectoryHelp, messages::kReadyToWriteHelp, messages::kBlankHelp,
+        messages::kCheckingFileHelp, messages::kPressAnyKeyToContinue,
+        messages::kUtilityPressAnyKey, messages::kResultPressAnyKey, messages::kFieldNotNamed}) {
     EXPECT_EQ(text.size(), 80u) << '"' << text << '"';
   }
 }
 
 TEST(Messages, BoxTextsFillTheFrame) {
-  for (auto text : {messages::kReadyToWrite, messages::kAddingData, messages::kDeleting,
-                    messages::kDiskError, messages::kLimitReached1, messages::kLimitReached2,
-                    messages::kMismatch1, messages::kMismatch2, messages::kCapacity1,
-                    messages::kCapacity2, messages::kCreatingNewFile, messages::kNotAvailable1,
-                    messages::kNotAvailable2}) {
+  for (auto text :
+       {messages::kReadyToWrite, messages::kAddingData, messages::kDeleting, messages::kDiskError,
+        messages::kLimitReached1, messages::kLimitReached2, messages::kMismatch1,
+        messages::kMismatch2, messages::kCapacity1, messages::kCapacity2,
+        messages::kCreatingNewFile, messages::kNotAvailable1, messages::kNotAvailable2}) {
     EXPECT_EQ(text.size(), 28u) << '"' << text << '"';
   }
 }
@@ -45,6 +45,7 @@ TEST(MessageBox, TwoLineBoxTouchesOnlyItsColumns) {
   message_box(t.console, messages::kMismatch1, messages::kMismatch2,
               messages::kPressAnyKeyToContinue, 1);
   const std::string x24(24, 'x'), x26(26, 'x'), x80(80, 'x');
+  // clang-format off
   const std::string expected = x80 + "\n" + x80 + "\n" + x80 + "\n" + x80 + "\n" + x80 + "\n" +
                                x80 + "\n" + x80 + "\n" + x80 + "\n" +
                                x24 + "╔════════════════════════════╗" + x26 + "\n" +
@@ -57,6 +58,7 @@ TEST(MessageBox, TwoLineBoxTouchesOnlyItsColumns) {
                                x80 + "\n" + x80 + "\n" + x80 + "\n" + x80 + "\n" + x80 + "\n" +
                                x80 + "\n" + x80 + "\n" + x80 + "\n" +
                                "         PRESS ANY KEY TO CONTINUE";
+  // clang-format on
   EXPECT_EQ(t.console.screen(), expected);
   EXPECT_EQ(t.console.beeps(), 1);
   EXPECT_EQ(t.console.cell(9, 25).colours, Colours::Bright);
@@ -72,10 +74,12 @@ TEST(MessageBox, OneLineBoxStandsOnRowsSevenToThirteen) {
   fill(t.console);
   message_box(t.console, messages::kReadyToWrite, messages::kReadyToWriteHelp);
   EXPECT_EQ(t.console.row_text(6), std::string(80, 'x'));
-  EXPECT_EQ(t.console.row_text(7).substr(24), "╔════════════════════════════╗" + std::string(26, 'x'));
-  EXPECT_EQ(t.console.row_text(10), std::string(24, 'x') + "║   READY TO WRITE TO DISK   ║" +
-                                        std::string(26, 'x'));
-  EXPECT_EQ(t.console.row_text(13).substr(24), "╚════════════════════════════╝" + std::string(26, 'x'));
+  EXPECT_EQ(t.console.row_text(7).substr(24),
+            "╔════════════════════════════╗" + std::string(26, 'x'));
+  EXPECT_EQ(t.console.row_text(10),
+            std::string(24, 'x') + "║   READY TO WRITE TO DISK   ║" + std::string(26, 'x'));
+  EXPECT_EQ(t.console.row_text(13).substr(24),
+            "╚════════════════════════════╝" + std::string(26, 'x'));
   EXPECT_EQ(t.console.row_text(14), std::string(80, 'x'));
   EXPECT_EQ(t.console.row_text(24), messages::kReadyToWriteHelp);
   EXPECT_EQ(t.console.beeps(), 0);

@@ -33,9 +33,13 @@ TEST(ShapeDrawing, ScalesAndHeights) {
     double value, low, high;
     int levels, level;
   } levels[] = {
-      {5, 0, 10, 10, 5},          {0, 0, 10, 10, 0},         {10, 0, 10, 10, 9},
-      {3, 3, 3, 16, 8},           {-1e308, -1e308, 1e308, 16, 0},
-      {1e308, -1e308, 1e308, 16, 15}, {0, -1e308, 1e308, 16, 8},
+      {5, 0, 10, 10, 5},
+      {0, 0, 10, 10, 0},
+      {10, 0, 10, 10, 9},
+      {3, 3, 3, 16, 8},
+      {-1e308, -1e308, 1e308, 16, 0},
+      {1e308, -1e308, 1e308, 16, 15},
+      {0, -1e308, 1e308, 16, 8},
   };
   for (const auto& row : levels) {
     EXPECT_EQ(level_of(row.value, row.low, row.high, row.levels), row.level) << row.value;

@@ -10,15 +10,15 @@
 
 #include "backup.h"
 #include "create.h"
-#include "list.h"
 #include "expected_screens.h"
+#include "list.h"
 #include "merge.h"
 #include "messages.h"
 #include "program_run.h"
 #include "rename.h"
-#include "view_file.h"
 #include "test_app.h"
 #include "test_files.h"
+#include "view_file.h"
 
 namespace korvanel {
 namespace {
@@ -272,14 +272,15 @@ class FormLayouts : public ::testing::TestWithParam<Form> {};
 INSTANTIATE_TEST_SUITE_P(
     Programs, FormLayouts,
     ::testing::Values(
-        Form{"brindak", merge_program, "MERGE",
+        Form{"brindak",
+             merge_program,
+             "MERGE",
              {{"File One: ", 10}, {"File Two: ", 12}, {"New File: ", 15}}},
         Form{"quolmer", rename_program, "RENAME FILE", {{"File Name: ", 10}, {"Rename as: ", 13}}},
         Form{"vorselt", backup_program, "MAKE BACK-UP", {{"File Name: ", 10}}},
         Form{"create", create_program, "CREATE FILE", {{"File Name: ", 10}}, 13},
         Form{"display", view_program, "VIEW FILE", {{"File Name: ", 10}}, 13},
-        Form{"print", [](App& app) { list_program(app); }, "LIST FILE", {{"File Name: ", 10}},
-             13}),
+        Form{"print", [](App& app) { list_program(app); }, "LIST FILE", {{"File Name: ", 10}}, 13}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(FormLayouts, FormIsDrawnExactlyAndTheCursorStandsOnEachField) {
@@ -308,8 +309,7 @@ TEST_P(FormLayouts, FormIsDrawnExactlyAndTheCursorStandsOnEachField) {
   for (const auto& file : form.files) {
     const int field = static_cast<int>(file.label.size()) + 1;
     EXPECT_EQ(cells_not_in(t.console, Colours::Normal, file.row, file.row, 1, field - 1), "");
-    EXPECT_EQ(cells_not_in(t.console, Colours::Reverse, file.row, file.row, field, field + 11),
-              "");
+    EXPECT_EQ(cells_not_in(t.console, Colours::Reverse, file.row, file.row, field, field + 11), "");
     EXPECT_EQ(cells_not_in(t.console, Colours::Normal, file.row, file.row, field + 12, 80), "");
   }
   EXPECT_EQ(cells_not_in(t.console, Colours::Reverse, 24, 24), "");

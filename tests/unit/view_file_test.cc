@@ -385,15 +385,24 @@ TEST(ViewFile, FindShowsThePageOfTheNextRecordHoldingTheValueMarked) {
       {"<F2>2.5e1<F10><Wait>", "         17", {14}, "Records 17 to 32 of 40", 0},
       // F2 again: the next; a range; "*" for no limit; a range typed high to low
       {"<F2>25<Enter>*<F10><Wait><F2><Wait>", "         17", {15}, "Records 17 to 32 of 40", 0},
-      {"<F2>30<Enter>20<F10><Wait><F2><Wait><F2><Wait>", "         17", {11},
-       "Records 17 to 32 of 40", 0},
+      {"<F2>30<Enter>20<F10><Wait><F2><Wait><F2><Wait>",
+       "         17",
+       {11},
+       "Records 17 to 32 of 40",
+       0},
       {"<F2><Enter>3<F10><Wait><F2><Wait>", "          1", {7}, "Records 1 to 16 of 40", 0},
       // from the page shown on
-      {"<PgDn><PgDn><F2><Enter>3<F10><Wait>", "         33", {}, "Not found from record 33 to the end",
+      {"<PgDn><PgDn><F2><Enter>3<F10><Wait>",
+       "         33",
+       {},
+       "Not found from record 33 to the end",
        1},
       // at the end: said, a beep, the page as it was, and F2 asks again
-      {"<F2>39<Enter>45<F10><Wait><F2><Wait><F2><Wait>", "         33", {},
-       "No more found after record 40", 1},
+      {"<F2>39<Enter>45<F10><Wait><F2><Wait><F2><Wait>",
+       "         33",
+       {},
+       "No more found after record 40",
+       1},
       {"<F2>99<F10><Wait>", "          1", {}, "Not found from record 1 to the end", 1},
       {"<F2>99<F10><Wait><F2>", "          1", {}, "Find ", 1},
       // a page key leaves the record found
@@ -500,8 +509,8 @@ TEST(ViewFile, ChartAndHistogramOfAField) {
   data_file(t, " 1\r\n 10\r\n 2\r\n 20\r\n 3\r\n 30\r\n 4\r\n 40\r\n 5\r\n 50\r\n");
   const Viewed run = view(t, form(2) + "<F4><Wait>x<F5><Wait>x<F4><Wait>2<Wait>x");
   ASSERT_GE(run.screens.size(), 5u);
-  const auto shape = [](const char* title, const std::vector<std::string>& rows,
-                        const char* zero, const char* under, const char* note) {
+  const auto shape = [](const char* title, const std::vector<std::string>& rows, const char* zero,
+                        const char* under, const char* note) {
     std::string screen = std::string("C:\\DATA\\SALES.DAT\n-----------------\n") + title + "\n";
     for (const auto& row : rows) screen += row + "\n";
     return screen + zero + " +" + std::string(68, '-') + "\n" + under + "\n" + note + "\n" +
@@ -526,10 +535,11 @@ TEST(ViewFile, ChartAndHistogramOfAField) {
     for (int column : {0, 17, 34, 51, 67}) row[static_cast<std::size_t>(12 + column)] = '#';
   }
   bars[0].replace(0, 10, "         1");
-  EXPECT_EQ(run.screens[size - 5],
-            shape("Field 1: how many values lie in each range", bars, "         0",
-                  "            1                                                                  5",
-                  "Each column counts the values in a range 0.058823529411764705 wide"));
+  EXPECT_EQ(
+      run.screens[size - 5],
+      shape("Field 1: how many values lie in each range", bars, "         0",
+            "            1                                                                  5",
+            "Each column counts the values in a range 0.058823529411764705 wide"));
   EXPECT_EQ(run.screens[size - 2].substr(0, 60).find("Field 2 over the records"), 36u);
   EXPECT_TRUE(run.screens[size - 2].find("        50 |    -\n") != std::string::npos);
   // F4 again turns the chart into the histogram, and back.

@@ -1,6 +1,8 @@
 // Every task of the suite that writes a file (writing_tasks.h and the table of the crash
 // test below): where another user planted links, where the user's own links lead, a file
 // with a second name, and each killed at each of its file operations.
+#include "writing_tasks.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,7 +26,6 @@
 #include "safe_replacement.h"
 #include "test_app.h"
 #include "test_files.h"
-#include "writing_tasks.h"
 
 namespace korvanel {
 namespace {
@@ -125,8 +126,7 @@ TEST(WritingTasks, AFileWithASecondNameIsOverwrittenInPlace) {
     EXPECT_EQ(after.links, 2u) << what;
     EXPECT_EQ(file_text(t.dir.path() / "SECOND"), file_text(written)) << what;
     EXPECT_NE(file_text(written), " 9\r\n 9\r\n 9\r\n 9\r\n 9\r\n") << what;
-    EXPECT_EQ(names_in(t.dir.path()).size(), what == "add" || what == "omit" ? 2u : 3u)
-        << what;
+    EXPECT_EQ(names_in(t.dir.path()).size(), what == "add" || what == "omit" ? 2u : 3u) << what;
   }
 }
 
@@ -251,7 +251,9 @@ void checked_add_to(Storage& storage) {
   const auto written_form = check_values(storage, "C:\\SALES.DAT");
   rewrite_data_file(
       storage, "C:\\SALES.DAT",
-      [](DataReader& in, DataWriter& out) { add_to_passes(in, out, std::vector<double>{5, 6}); },
+      [](DataReader& in, DataWriter& out) {
+        add_to_passes(in, out, std::vector<double>{5, 6});
+      },
       nullptr, written_form ? &*written_form : nullptr);
 }
 

@@ -43,14 +43,9 @@ std::tm local_now() {
 std::string printing_line(const PrintOutcome& outcome) {
   std::string line;
   switch (outcome.kind) {
-    case PrintOutcome::Kind::NoSpooler:
-      return line;
-    case PrintOutcome::Kind::Printed:
-      line = std::string(kSentTo) + outcome.destination;
-      break;
-    case PrintOutcome::Kind::Failed:
-      line = std::string(kNotPrinted) + outcome.reason;
-      break;
+    case PrintOutcome::Kind::NoSpooler: return line;
+    case PrintOutcome::Kind::Printed: line = std::string(kSentTo) + outcome.destination; break;
+    case PrintOutcome::Kind::Failed: line = std::string(kNotPrinted) + outcome.reason; break;
   }
   while (utf8::length(line) > kScreenColumns) utf8::pop_back(line);
   return line;

@@ -300,8 +300,7 @@ PrintOutcome PrintSpooler::print(const std::filesystem::path& file,
   const CommandResult job =
       run_command({"lp", "-d", destination, file.string()}, limit_, interrupt);
   switch (job.ending) {
-    case Ending::NotStarted:
-      return outcome;
+    case Ending::NotStarted: return outcome;
     case Ending::Exited:
       if (job.status == 0) {
         outcome.kind = PrintOutcome::Kind::Printed;
@@ -316,9 +315,7 @@ PrintOutcome PrintSpooler::print(const std::filesystem::path& file,
     case Ending::Signalled:
       outcome.reason = std::string(kFailedSignal) + std::to_string(job.status) + ")";
       break;
-    case Ending::TimedOut:
-      outcome.reason = kNoAnswer;
-      break;
+    case Ending::TimedOut: outcome.reason = kNoAnswer; break;
   }
   outcome.kind = PrintOutcome::Kind::Failed;
   return outcome;

@@ -6,11 +6,11 @@ namespace korvanel {
 namespace {
 
 constexpr Introduction kIntroduction = {.title = "RENAME",
-                                         .text = {"This feature renames a file.", "", ""},
-                                         .continue_row = 11,
-                                         .menu_row = 13,
-                                         .prompt_row = 20,
-                                         .please_wait_column = 34};
+                                        .text = {"This feature renames a file.", "", ""},
+                                        .continue_row = 11,
+                                        .menu_row = 13,
+                                        .prompt_row = 20,
+                                        .please_wait_column = 34};
 
 constexpr std::string_view kTitle = "RENAME FILE";
 

@@ -1,7 +1,7 @@
 #include "field_figures.h"
 
-#include <cfloat>
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace korvanel {

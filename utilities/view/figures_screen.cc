@@ -14,14 +14,14 @@ using view_layout::right_aligned;
 
 constexpr int kHeadingRow = 4;
 constexpr int kFirstRow = 6;
-constexpr int kLabelWidth = 19;  // "Standard deviation" and a blank
+constexpr int kLabelWidth = 19;    // "Standard deviation" and a blank
 constexpr int kWidestColumn = 25;  // the longest value text and a blank
 
 constexpr std::string_view kHeading = "Figures";
 constexpr std::string_view kFieldHeading = "Field ";
 constexpr std::array<std::string_view, 8> kLabels = {
-    "Values", "Smallest", "  first in record", "Largest", "  first in record", "Sum",
-    "Mean",   "Standard deviation"};
+    "Values", "Smallest", "  first in record", "Largest", "  first in record",
+    "Sum",    "Mean",     "Standard deviation"};
 // A figure beyond the largest number the format can write.
 constexpr std::string_view kTooLarge = "overflows";
 // The standard deviation of a single value.
@@ -38,8 +38,7 @@ std::string figure_text(const FieldFigures::Figure& figure, int width) {
 
 }  // namespace
 
-void draw_figures(Console& console, const std::string& path, const FileSurvey& survey,
-                  int fields) {
+void draw_figures(Console& console, const std::string& path, const FileSurvey& survey, int fields) {
   view_layout::draw_path(console, path);
   const int width = std::min(kWidestColumn, (kScreenColumns - kLabelWidth) / fields);
   std::string headings(kHeading);

@@ -11,7 +11,6 @@ namespace korvanel {
 // values, the smallest and the largest with the first record holding each, the sum, the
 // mean and the standard deviation. Rows 1 to 22; the status and help rows are the
 // caller's.
-void draw_figures(Console& console, const std::string& path, const FileSurvey& survey,
-                  int fields);
+void draw_figures(Console& console, const std::string& path, const FileSurvey& survey, int fields);
 
 }  // namespace korvanel

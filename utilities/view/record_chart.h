@@ -34,7 +34,7 @@ class RecordChart {
     bool empty() const { return low > high; }
   };
   struct Columns {
-    std::vector<Range> columns;    // an empty range where the field has no value
+    std::vector<Range> columns;     // an empty range where the field has no value
     std::int64_t records_each = 0;  // the last column may hold fewer
   };
   // The field over the first `records` records in at most `width` columns, each of the

@@ -19,7 +19,7 @@ constexpr int kPlotRows = 16;
 constexpr int kAxisRow = kPlotTop + kPlotRows;
 constexpr int kLabelRow = kAxisRow + 1;
 constexpr int kNoteRow = kLabelRow + 1;
-constexpr int kScaleWidth = 10;  // the value scale's texts, right-aligned
+constexpr int kScaleWidth = 10;     // the value scale's texts, right-aligned
 constexpr int kSentenceWidth = 25;  // a value in a sentence: the longest text there is
 constexpr int kAxisColumn = kScaleWidth + 2;
 constexpr int kPlotColumn = kAxisColumn + 1;
@@ -47,7 +47,8 @@ std::string bare_value(double value, int width) {
 
 void draw_frame(Console& console, const std::string& path, int field, std::string_view title) {
   view_layout::draw_path(console, path);
-  console.print_at(kTitleRow, 1, std::string(kField) + std::to_string(field + 1) + std::string(title));
+  console.print_at(kTitleRow, 1,
+                   std::string(kField) + std::to_string(field + 1) + std::string(title));
 }
 
 void draw_plot(Console& console, const std::vector<std::string>& rows) {
@@ -92,12 +93,12 @@ void draw_chart(Console& console, const std::string& path, const FileSurvey& sur
     if (column.empty()) {
       ranges.push_back({0, 0, true});
     } else {
-      ranges.push_back({level_of(column.low, low, high, levels),
-                        level_of(column.high, low, high, levels)});
+      ranges.push_back(
+          {level_of(column.low, low, high, levels), level_of(column.high, low, high, levels)});
     }
   }
-  const int cells = (static_cast<int>(ranges.size()) + grain.columns_per_cell - 1) /
-                    grain.columns_per_cell;
+  const int cells =
+      (static_cast<int>(ranges.size()) + grain.columns_per_cell - 1) / grain.columns_per_cell;
   draw_plot(console, draw_ranges(ranges, kPlotRows, glyphs));
   if (high > low) {
     scale_label(console, kPlotTop, value_text_within(high, kScaleWidth));
@@ -144,9 +145,9 @@ void draw_histogram(Console& console, const std::string& path, const FileSurvey&
   if (std::isinf(width)) {  // high - low beyond the largest double
     width = static_cast<double>((static_cast<long double>(high) - low) / bins);
   }
-  console.print_at(kNoteRow, 1,
-                   std::string(kEachRange) + bare_value(width, kSentenceWidth) +
-                       std::string(kWide));
+  console.print_at(
+      kNoteRow, 1,
+      std::string(kEachRange) + bare_value(width, kSentenceWidth) + std::string(kWide));
 }
 
 }  // namespace korvanel

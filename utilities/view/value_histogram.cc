@@ -26,14 +26,14 @@ int ValueHistogram::bin_of(double value, double low, double high, int bins) {
 }
 
 bool ValueHistogram::step(std::int64_t budget) {
-  const bool over = walk_.step(std::min(budget, values_ - walk_.next_index()),
-                               [&](std::int64_t, int field, double value) {
-                                 const auto i = static_cast<std::size_t>(field);
-                                 auto& counts = counts_[i];
-                                 ++counts[static_cast<std::size_t>(bin_of(
-                                     value, low_[i], high_[i], static_cast<int>(counts.size())))];
-                                 return true;
-                               });
+  const bool over = walk_.step(
+      std::min(budget, values_ - walk_.next_index()), [&](std::int64_t, int field, double value) {
+        const auto i = static_cast<std::size_t>(field);
+        auto& counts = counts_[i];
+        ++counts[static_cast<std::size_t>(
+            bin_of(value, low_[i], high_[i], static_cast<int>(counts.size())))];
+        return true;
+      });
   return over || done();
 }
 

@@ -20,7 +20,9 @@ class ValueHistogram {
   ValueHistogram(DataReader& data, RecordPages& pages, const FileSurvey& survey, int bins);
 
   bool step(std::int64_t budget);
-  bool done() const { return walk_.state() != ValueWalk::State::Going || walk_.next_index() >= values_; }
+  bool done() const {
+    return walk_.state() != ValueWalk::State::Going || walk_.next_index() >= values_;
+  }
   off_t offset() const { return walk_.offset(); }
 
   // `field` counts from 0; empty when the field holds no value.

@@ -22,7 +22,6 @@
 #include "shape_screen.h"
 #include "text_field.h"
 #include "utility_frame.h"
-#include "number_format.h"
 #include "value_histogram.h"
 #include "view_layout.h"
 
@@ -171,14 +170,9 @@ class Viewer {
             show(*pages_.page(page_.index - 1));
           }
           break;
-        case Key::Kind::Home:
-          show(*pages_.page(0));
-          break;
-        case Key::Kind::F10:
-          ask_record();
-          break;
-        case Key::Kind::End:
-          throw ProgramRestart{};
+        case Key::Kind::Home: show(*pages_.page(0)); break;
+        case Key::Kind::F10: ask_record(); break;
+        case Key::Kind::End: throw ProgramRestart{};
         default:
           if (is_function_key(key, kFindKey)) find();
           if (is_function_key(key, kLastPageKey)) last_page();
@@ -231,8 +225,9 @@ class Viewer {
   }
 
   bool survey_all() {
-    return work(std::string(kReading), [&] { return survey_.step(kStep); },
-                [&] { return survey_.offset(); });
+    return work(
+        std::string(kReading), [&] { return survey_.step(kStep); },
+        [&] { return survey_.offset(); });
   }
 
   std::string record_row(const PageRecord& record) const {
@@ -357,9 +352,10 @@ class Viewer {
   // read); false when a key stops it.
   bool reach(std::int64_t page) {
     if (pages_.near_known_start(page) || survey_.done()) return true;
-    return work(std::string(kCountingValues),
-                [&] { return survey_.step(kStep) || pages_.near_known_start(page); },
-                [&] { return survey_.offset(); });
+    return work(
+        std::string(kCountingValues),
+        [&] { return survey_.step(kStep) || pages_.near_known_start(page); },
+        [&] { return survey_.offset(); });
   }
 
   // The record number typed on the status row; a number the file does not hold beeps
@@ -409,8 +405,9 @@ class Viewer {
       help_line(console_, kViewHelp, true);
     }
     RecordFinder finder(data_, pages_, *query_, from);
-    if (!work(std::string(kFindingFrom) + grouped(from) + std::string(kFindingAt),
-              [&] { return finder.step(kStep); }, [&] { return finder.offset(); })) {
+    if (!work(
+            std::string(kFindingFrom) + grouped(from) + std::string(kFindingAt),
+            [&] { return finder.step(kStep); }, [&] { return finder.offset(); })) {
       return show_again();
     }
     if (const auto record = finder.found()) {
@@ -476,12 +473,8 @@ class Viewer {
       view_ = view;
       const Glyphs glyphs = console_.fine_characters() ? Glyphs::Fine : Glyphs::Plain;
       switch (view) {
-        case View::Figures:
-          draw_figures(console_, path_, survey_, fields_);
-          break;
-        case View::Chart:
-          draw_chart(console_, path_, survey_, field, glyphs);
-          break;
+        case View::Figures: draw_figures(console_, path_, survey_, fields_); break;
+        case View::Chart: draw_chart(console_, path_, survey_, field, glyphs); break;
         case View::Histogram:
           draw_histogram(console_, path_, survey_, *histogram_, field, glyphs);
           break;
@@ -515,9 +508,9 @@ class Viewer {
 
   bool histogram_ready() {
     if (!histogram_) histogram_.emplace(data_, pages_, survey_, kPlotCells);
-    return histogram_->done() ||
-           work(std::string(kReading), [&] { return histogram_->step(kStep); },
-                [&] { return histogram_->offset(); });
+    return histogram_->done() || work(
+                                     std::string(kReading), [&] { return histogram_->step(kStep); },
+                                     [&] { return histogram_->offset(); });
   }
 
   // Under the figures and shapes: the records they cover.
