@@ -118,8 +118,9 @@ done
 echo
 echo "View File on 10,000,000 values of 1 field and of 5, a quarter of them of full length"
 echo "(process start included), best of $runs, interleaved; the floor is every value read and"
-echo "nothing else done (what the count alone once cost); each must stay within 2x of it, the"
-echo "first page under 10 ms"
+echo "nothing else done (what the count alone once cost); the find, the figures and the chart"
+echo "must stay within 2x of it (the histogram walks the file a second time, for its bins"
+echo "once the figures give the range), the first page under 10 ms"
 data="$work/SALES.DAT"
 "$bench" generate "$data" 10000000 mixed
 commands=(count view view-count view-find view-figures view-chart view-histogram)
