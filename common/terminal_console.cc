@@ -141,13 +141,17 @@ void write_out(const std::string& bytes) {
 // pieces (a move, the text, its attributes' reset), and the cursor's shape and
 // visibility go through stdio apart. While this lives, standard output is a pipe; at its
 // end what came through it is written out whole. Where no pipe can be had, the bytes go
-// their own way, as they did.
+// their own way, as they did. The attributes curses resets at the end of a refresh are
+// held back where the next one sets them again (held_attributes.h).
 class OneWrite {
  public:
-  OneWrite() {
+  explicit OneWrite(HeldAttributes& held) : held_(held) {
     std::fflush(stdout);
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) return;
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+      write_out(held_.release());
+      return;
+    }
     read_end_ = ends[0];
     // Room for any screen drawn whole, so that curses never waits on the pipe.
     fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);
@@ -155,6 +159,7 @@ class OneWrite {
     if (terminal_ < 0 || dup2(ends[1], STDOUT_FILENO) < 0) {
       close(ends[1]);
       restore();
+      write_out(held_.release());
       return;
     }
     close(ends[1]);
@@ -173,6 +178,7 @@ class OneWrite {
         break;
       }
     }
+    bytes = held_.filter(bytes);
     for (size_t done = 0; done < bytes.size();) {
       const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
       if (n > 0) {
@@ -193,6 +199,7 @@ class OneWrite {
     read_end_ = terminal_ = -1;
   }
 
+  HeldAttributes& held_;
   int read_end_ = -1;
   int terminal_ = -1;
 };
@@ -340,7 +347,7 @@ std::string TerminalConsole::restore_bytes() const {
 void TerminalConsole::take() {
   if (hold_ == Hold::Taken) return;
   reset_prog_mode();
-  std::string bytes;
+  std::string bytes = held_attributes_.release();
   if (hold_ == Hold::Returned) bytes += without_padding(enter_ca_mode);
   // Whatever region an earlier program left, curses draws as if there were none.
   bytes += whole_scrolling_region();
@@ -355,7 +362,7 @@ void TerminalConsole::release(Hold to) {
   if (hold_ == Hold::Returned || hold_ == to) return;
   const bool from_program = hold_ == Hold::Taken;
   if (from_program && !too_small_) show();
-  std::string bytes;
+  std::string bytes = held_attributes_.release();
   if (from_program) {
     bytes += without_padding(exit_attribute_mode);
     // Before the alternate screen is left: setting the region moves the cursor.
@@ -464,7 +471,7 @@ void TerminalConsole::send_cursor_shape(CursorShape shape) {
 }
 
 void TerminalConsole::show() {
-  const OneWrite one_write;
+  const OneWrite one_write(held_attributes_);
   if (wanted_shape_ == CursorShape::Hidden) {
     curs_set(0);
   } else {
@@ -587,6 +594,7 @@ void TerminalConsole::resized() {
 
 void TerminalConsole::repaint() {
   shape_known_ = false;
+  write_out(held_attributes_.release());
   // What another program wrote may have left its attributes on: the terminal's are
   // reset (reverse on, then off, sends the reset) so that curses knows them again.
   vidattr(A_REVERSE);

@@ -8,6 +8,7 @@
 
 #include "console.h"
 #include "handover.h"
+#include "held_attributes.h"
 #include "key.h"
 #include "key_decoder.h"
 #include "key_reader.h"
@@ -103,6 +104,7 @@ class TerminalConsole : public Console {
   CursorShape wanted_shape_ = CursorShape::Typing;
   CursorShape shown_shape_ = CursorShape::Hidden;
   bool shape_known_ = false;
+  HeldAttributes held_attributes_;  // what curses reset at the end of the last refresh
 };
 
 }  // namespace korvanel

@@ -143,6 +143,43 @@ TEST_P(TerminalTypes, StartAndEveryWayOutLeaveTheTerminalAsFound) {
   }
 }
 
+// A key typed into a field costs the terminal the move to its cell, the character and the
+// cursor's way back: not the attributes put back to normal and set again around them.
+TEST_P(TerminalTypes, AKeyTypedInAFieldSendsItsCellAndLittleElse) {
+  const TerminalType type = GetParam();
+  testing::TempDir dir;
+  Terminal t(
+      {.program = korvanel_with_programs(dir, {}), .directory = dir.path(), .term = type.term});
+  t.type("a");
+  t.press(Key::Enter);
+  ASSERT_EQ(t.row(1).substr(0, 11), "ADD TO FILE");
+  const auto in_field_look = [](const Cell& cell) {
+    return cell.reverse || (cell.foreground == 0 && cell.background == 7);
+  };
+  const std::string typed = "C:\\DATA\\SUB";
+  for (size_t i = 0; i < typed.size(); ++i) {
+    const size_t before = t.output().size();
+    t.type(typed.substr(i, 1));
+    if (i >= 2) EXPECT_LE(t.output().size() - before, 20u) << i;
+  }
+  for (int column = 22; column <= 47; ++column) {
+    const Cell cell = t.cell(5, column);
+    EXPECT_TRUE(in_field_look(cell)) << column;
+    if (column < 22 + static_cast<int>(typed.size())) {
+      EXPECT_EQ(cell.text, typed.substr(static_cast<size_t>(column - 22), 1)) << column;
+    }
+  }
+  EXPECT_FALSE(in_field_look(t.cell(5, 21)));
+  EXPECT_FALSE(in_field_look(t.cell(5, 48)));
+  // What comes after the field is drawn in the colours it asks for.
+  t.press(Key::Enter);
+  t.type("X");
+  EXPECT_TRUE(in_field_look(t.cell(8, 12)));
+  EXPECT_EQ(t.cell(8, 12).text, "X");
+  EXPECT_FALSE(in_field_look(t.cell(8, 1)));
+  EXPECT_TRUE(in_field_look(t.cell(24, 80)));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Descriptions, TerminalTypes,
     ::testing::Values(TerminalType{"xterm-256color", true}, TerminalType{"linux", false},
