@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <clocale>
 #include <fstream>
 
+#include "character_type.h"
 #include "memory_console.h"
 #include "messages.h"
 #include "program.h"
@@ -190,18 +190,8 @@ TEST(ListingPages, AWideNameDoesNotChangeTheLayoutOfTheRest) {
   EXPECT_LE(pages.size(), 3u);  // not one name a row
 }
 
-// The program runs with a UTF-8 character type; so does this test.
-class Utf8Locale {
- public:
-  Utf8Locale() : old_(std::setlocale(LC_CTYPE, nullptr)) { std::setlocale(LC_CTYPE, "C.UTF-8"); }
-  ~Utf8Locale() { std::setlocale(LC_CTYPE, old_.c_str()); }
-
- private:
-  std::string old_;
-};
-
 TEST(ListingPages, NamesAreLaidOutByTheColumnsTheyTake) {
-  Utf8Locale utf8;
+  const testing::CharacterType utf8("C.UTF-8");
   const auto pages = listing_pages({{"日本", false},          // two wide characters: 4 columns
                                     {"a\u009Bb", false},      // a C1 control character
                                     {"\xC0\xAF", false},      // an overlong "/"
@@ -238,7 +228,7 @@ std::string utf8_of(char32_t code) {
 // and "ab") or show one reversed (U+202E): each stands as "?". Their visible neighbours,
 // combining accents and wide characters print as they are.
 TEST(ListingPages, InvisibleAndBidirectionalCharactersStandAsQuestionMarks) {
-  Utf8Locale utf8;
+  const testing::CharacterType utf8("C.UTF-8");
   const char32_t shown_as_question_mark[] = {
       0x00AD, 0x0600, 0x0605, 0x061C, 0x06DD, 0x070F, 0x0890, 0x08E2, 0x180E, 0x200B, 0x200C,
       0x200D, 0x200E, 0x200F, 0x202A, 0x202D, 0x202E, 0x2060, 0x2064, 0x2066, 0x2069, 0x206F,

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 
+#include "character_type.h"
 #include "control_flow.h"
 #include "fields_per_record_field.h"
 #include "file_name_field.h"
@@ -114,20 +114,10 @@ TEST(FieldVisit, ANewVisitReplacesTheTextOnlyWhenAKeyIsTaken) {
   EXPECT_EQ(cells(t.console, 5, 22, 8), "X       ");
 }
 
-// The program runs with a UTF-8 character type; so do the tests of wide characters.
-class Utf8Locale {
- public:
-  Utf8Locale() : old_(std::setlocale(LC_CTYPE, nullptr)) { std::setlocale(LC_CTYPE, "C.UTF-8"); }
-  ~Utf8Locale() { std::setlocale(LC_CTYPE, old_.c_str()); }
-
- private:
-  std::string old_;
-};
-
 // A field holds as many characters as fit in its cells: a wide character takes two, one
 // that would not fit is refused with a beep, and Del clears every cell.
 TEST(FieldCells, WideCharactersTakeTwoCellsAndNeverPassTheField) {
-  Utf8Locale utf8;
+  const testing::CharacterType utf8("C.UTF-8");
   const std::string twelve = "中中中中中中中中中中中中";
   const struct {
     const char* keys;

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 #include <vector>
 
+#include "character_type.h"
 #include "key_text.h"
 #include "utf8.h"
 
@@ -252,20 +252,6 @@ TEST(KeyDecoder, Utf8Text) {
   expect_table({other("\xe2\x82", 0xE2)}, true, TextEncoding::Utf8);
 }
 
-// Restores the locale's character type at the end of a test.
-class CharacterType {
- public:
-  explicit CharacterType(const char* name) : saved_(std::setlocale(LC_CTYPE, nullptr)) {
-    ok_ = std::setlocale(LC_CTYPE, name) != nullptr;
-  }
-  ~CharacterType() { std::setlocale(LC_CTYPE, saved_.c_str()); }
-  bool ok() const { return ok_; }
-
- private:
-  std::string saved_;
-  bool ok_ = false;
-};
-
 // The key of a byte kept as the byte it is: a character of the private range for it.
 Key raw(unsigned char byte) {
   std::string text;
@@ -276,7 +262,7 @@ Key raw(unsigned char byte) {
 // Kept as the byte it is (a character of the private range that stands for it), so that
 // a name typed with it is the name on the disk.
 TEST(KeyDecoder, InALocaleThatIsNotUtf8AByteItCannotReadIsKeptAsThatByte) {
-  CharacterType ascii("C");
+  const testing::CharacterType ascii("C");
   ASSERT_TRUE(ascii.ok());
   expect_table(
       {
@@ -291,7 +277,7 @@ TEST(KeyDecoder, InALocaleThatIsNotUtf8AByteItCannotReadIsKeptAsThatByte) {
 }
 
 TEST(KeyDecoder, TheLocalesCharacterSetIsReadThroughTheLocale) {
-  CharacterType utf8("C.UTF-8");
+  const testing::CharacterType utf8("C.UTF-8");
   ASSERT_TRUE(utf8.ok());
   expect_table({key("é", Key::character("é")), more("\xc3"), key("\xff", raw(0xFF))}, false,
                TextEncoding::Locale);
