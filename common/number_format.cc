@@ -115,6 +115,14 @@ std::uint32_t eight_digits(std::uint64_t values) {
 // Adds the run of digits at `p` to `digits` (which may wrap around: callers check
 // `count`), eight bytes at a time, and gives its end. The run must end before the
 // padding that parse_number is given.
+// The top bit of each of the eight bytes of `chunk` that is not a digit: digits become 0
+// to 9, every other byte 10 or more. A carry out of a non-digit only spoils the bytes
+// after it.
+[[gnu::always_inline]] constexpr std::uint64_t non_digit_bytes(std::uint64_t chunk) {
+  const std::uint64_t values = chunk ^ 0x3030303030303030ULL;
+  return (values | (values + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+}
+
 // Always inlined: as a call of its own it would take a stack guard for `chunk`, in the
 // hottest loop of every copy.
 [[gnu::always_inline]] inline const char* read_digits(const char* p, std::uint64_t& digits,
@@ -123,11 +131,8 @@ std::uint32_t eight_digits(std::uint64_t values) {
   for (;;) {
     std::uint64_t chunk;
     std::memcpy(&chunk, p, sizeof chunk);
-    // Digits become 0 to 9, every other byte 10 or more; a byte's top bit then marks a
-    // non-digit. A carry out of a non-digit only spoils the bytes after it.
-    const std::uint64_t values = chunk ^ 0x3030303030303030ULL;
-    const std::uint64_t non_digits =
-        (values | (values + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+    const std::uint64_t values = chunk ^ 0x3030303030303030ULL;  // the digits' values
+    const std::uint64_t non_digits = non_digit_bytes(chunk);
     const int n = non_digits == 0 ? 8 : std::countr_zero(non_digits) / 8;
     if (n == 0) return p;
     // The n digits moved to the top, with zeros before them.
@@ -339,9 +344,7 @@ namespace {
   for (;;) {
     std::uint64_t chunk;
     std::memcpy(&chunk, p, sizeof chunk);
-    const std::uint64_t values = chunk ^ 0x3030303030303030ULL;
-    const std::uint64_t non_digits =
-        (values | (values + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+    const std::uint64_t non_digits = non_digit_bytes(chunk);
     if (non_digits != 0) return p + std::countr_zero(non_digits) / 8;
     p += 8;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_screens.h"
 #include "messages.h"
 #include "test_app.h"
 
@@ -90,17 +91,7 @@ TEST(DiskErrorBox, ClearsTheScreenBeepsTwiceAndWaitsForAKey) {
   fill(t.console);
   t.console.press(Key::other(27));  // any key, Esc included
   disk_error_box(t.console, messages::kUtilityPressAnyKey);
-  EXPECT_EQ(t.console.screen(),
-            "\n\n\n\n\n\n"
-            "                        ╔════════════════════════════╗\n"
-            "                        ║                            ║\n"
-            "                        ║                            ║\n"
-            "                        ║   D I S K   E R R O R !    ║\n"
-            "                        ║                            ║\n"
-            "                        ║                            ║\n"
-            "                        ╚════════════════════════════╝\n"
-            "\n\n\n\n\n\n\n\n\n\n"
-            "           PRESS ANY KEY");
+  EXPECT_EQ(t.console.screen(), testing::kUtilityDiskError);
   EXPECT_EQ(t.console.beeps(), 2);
   EXPECT_EQ(t.console.cell(1, 1).colours, Colours::Normal);
   EXPECT_EQ(t.console.key_waits(), 1);
