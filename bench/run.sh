@@ -34,6 +34,16 @@ timed() {
   kib=$(tail -n 1 "$work/peak")
 }
 
+# Notes the last timed run of task $1 against the floor $2 (seconds): its time, the ratio
+# and, with a third argument, the peak memory under that name.
+record() {
+  secs_of[$1]+=" $secs"
+  ratios[$1]+=" $(awk -v a="$secs" -v b="$2" 'BEGIN { print a / b }')"
+  if [ -n "${3:-}" ]; then
+    peak[$count.$3]=$((kib > ${peak[$count.$3]:-0} ? kib : ${peak[$count.$3]:-0}))
+  fi
+}
+
 # The median of the numbers given.
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -62,32 +72,29 @@ for count in "${counts[@]}"; do
       # Its own clock tells Add To's check before the typing from the rewrite after it.
       timed '"$1" add-timed "$2" DATA.DAT' "$bench" "$work"
       read -r check _ <"$work/out"
-      rewrite=$(awk -v t="$secs" -v c="$check" 'BEGIN { printf "%.6f", t - c }')
-      secs_of[rewrite]+=" $rewrite"; ratios[rewrite]+=" $(awk -v a="$rewrite" -v b="$copy_floor" 'BEGIN { print a / b }')"
-      secs_of[check]+=" $check"; ratios[check]+=" $(awk -v a="$check" -v b="$copy_floor" 'BEGIN { print a / b }')"
-      peak[$count.add]=$((kib > ${peak[$count.add]:-0} ? kib : ${peak[$count.add]:-0}))
+      secs=$(awk -v t="$secs" -v c="$check" 'BEGIN { printf "%.6f", t - c }')
+      record rewrite "$copy_floor" add
+      secs=$check
+      record check "$copy_floor"
       if [ "$(wc -l <DATA.DAT)" -ne $((count + 3)) ]; then
         echo "the rewrite left $(wc -l <DATA.DAT) lines, not $((count + 3))" >&2
         exit 1
       fi
       fresh_data
       timed '"$1" backup "$2" DATA.DAT' "$bench" "$work"
-      secs_of[backup]+=" $secs"; ratios[backup]+=" $(awk -v a="$secs" -v b="$copy_floor" 'BEGIN { print a / b }')"
-      peak[$count.backup]=$((kib > ${peak[$count.backup]:-0} ? kib : ${peak[$count.backup]:-0}))
+      record backup "$copy_floor" backup
       rm DATA.BAK
       timed 'cat ONE.DAT TWO.DAT > CAT.DAT && sync CAT.DAT'
       cat_floor=$secs
       rm CAT.DAT
       timed '"$1" merge "$2" ONE.DAT TWO.DAT NEW.DAT' "$bench" "$work"
-      secs_of[merge]+=" $secs"; ratios[merge]+=" $(awk -v a="$secs" -v b="$cat_floor" 'BEGIN { print a / b }')"
-      peak[$count.merge]=$((kib > ${peak[$count.merge]:-0} ? kib : ${peak[$count.merge]:-0}))
+      record merge "$cat_floor" merge
       rm NEW.DAT
       timed 'pr -l 60 DATA.DAT > PR.TXT && sync PR.TXT'
       pr_floor=$secs
       rm PR.TXT
       timed '"$1" list "$2" DATA.DAT 1' "$bench" "$work"
-      secs_of[list]+=" $secs"; ratios[list]+=" $(awk -v a="$secs" -v b="$pr_floor" 'BEGIN { print a / b }')"
-      peak[$count.list]=$((kib > ${peak[$count.list]:-0} ? kib : ${peak[$count.list]:-0}))
+      record list "$pr_floor" list
       rm DATA.LST
       secs_of[cp]+=" $copy_floor"; secs_of[cat]+=" $cat_floor"; secs_of[pr]+=" $pr_floor"
     done
